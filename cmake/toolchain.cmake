@@ -9,7 +9,7 @@ add_compile_options(-fPIC -fno-semantic-interposition -Wall -Wextra -Wno-missing
 add_compile_definitions(QT_NO_KEYWORDS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 raises these inside std::string and std::optional when it optimises.
-  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized)
+  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
 endif()
 
 find_program(CCACHE ccache)
