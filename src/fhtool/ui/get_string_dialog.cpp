@@ -59,7 +59,7 @@ GetStringDlg::GetStringDlg(QWidget* parent, const TGetStrList& choices, TGetStrL
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
     for (QListWidget* list : {singleList_, multiList_}) {
         AddResizeRule(*list, kGrowWidth | kGrowHeight);
-        connect(list, &QListWidget::itemActivated, this, &GetStringDlg::accept);
+        connect(list, &QListWidget::itemDoubleClicked, this, &GetStringDlg::accept);
     }
 }
 

@@ -147,7 +147,14 @@ void TSplitWindowClient::mousePressEvent(QMouseEvent* event)
 
 TSplitWindowBase::TSplitWindowBase(QWidget* parent) : QWidget(parent)
 {
-    connect(qApp, &QApplication::focusChanged, this, &TSplitWindowBase::FocusChanged);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TSplitWindowBase::FocusChanged);
+}
+
+TSplitWindowBase::~TSplitWindowBase()
+{
+    // The panes go after this, and the focus with them.
+    disconnect(focusWatch_);
+    panes_.clear();
 }
 
 TSplitWindowClient* TSplitWindowBase::AddPane(QWidget* pane, std::string_view name)
@@ -211,23 +218,22 @@ int TSplitWindowBase::ActivatePane(TSplitWindowClient* frame)
 {
     if (!frame)
         return -1;
-    for (size_t index = 0; index < panes_.size(); ++index) {
-        TSplitWindowClient* each = panes_[index];
-        if (each == frame) {
-            if (each->active_)
-                return static_cast<int>(index);
-            each->active_ = true;
-            each->update();
-            window()->activateWindow();
-            each->FocusPane();
-            return static_cast<int>(index);
-        }
-        if (each->active_) {
+    const int index = IndexOf(frame);
+    if (index >= 0 && frame->active_)
+        return index;
+    for (TSplitWindowClient* each : panes_) {
+        if (each != frame && each->active_) {
             each->active_ = false;
             each->update();
         }
     }
-    return -1;
+    if (index < 0)
+        return -1;
+    frame->active_ = true;
+    frame->update();
+    window()->activateWindow();
+    frame->FocusPane();
+    return index;
 }
 
 const TCommandEntry* TSplitWindowBase::FindCommand(Command id) const

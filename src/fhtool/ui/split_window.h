@@ -67,6 +67,7 @@ class TSplitWindowBase : public QWidget, public TCommandTarget {
 
 public:
     explicit TSplitWindowBase(QWidget* parent = nullptr);
+    ~TSplitWindowBase() override;
 
     /// The split window takes the pane.
     TSplitWindowClient* AddPane(QWidget* pane, std::string_view name);
@@ -99,6 +100,7 @@ private:
     void FocusChanged(QWidget* lost, QWidget* gained);
 
     std::vector<TSplitWindowClient*> panes_;
+    QMetaObject::Connection focusWatch_;
 };
 
 class TDivWindow;

@@ -267,16 +267,23 @@ void TDTDockableControlBar::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
 }
 
+bool TDTDockableControlBar::DropMessages(const QPoint& at, QWidget* source)
+{
+    const Command id = DropTargetAt(at);
+    if (id == Command::None || !source)
+        return false;
+    DispatchCommand(id, source);
+    return true;
+}
+
 void TDTDockableControlBar::dropEvent(QDropEvent* event)
 {
-    const Command id = DropTargetAt(event->position().toPoint());
+    // Only messages dragged from a window of this program are taken.
     auto* source = qobject_cast<QWidget*>(event->source());
-    if (id == Command::None || !source || !event->mimeData()->hasFormat(kMessageDragMimeType)) {
+    if (event->mimeData()->hasFormat(kMessageDragMimeType) && DropMessages(event->position().toPoint(), source))
+        event->acceptProposedAction();
+    else
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    DispatchCommand(id, source);
 }
 
 } // namespace quillet

@@ -110,6 +110,9 @@ public:
     void AddDropTarget(Command id);
     /// The command of the drop-target button under a point of the bar, None when there is none.
     Command DropTargetAt(const QPoint& at) const;
+    /// Runs the command of the drop-target button under the point in the window that the messages came from;
+    /// false when there is no such button.
+    bool DropMessages(const QPoint& at, QWidget* source);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

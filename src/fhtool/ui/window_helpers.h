@@ -27,25 +27,27 @@ std::string FitTextWithEllipsis(std::string_view text, const QFontMetrics& metri
 bool ModifyWindowFlags(QWidget& window, Qt::WindowFlags remove, Qt::WindowFlags add);
 
 /// The sides of a rectangle, as `DrawEdges` and `Draw3dFrame` take them.
-enum Edge : int { EdgeLeft = 1, EdgeRight = 2, EdgeTop = 4, EdgeBottom = 8, EdgeAll = 15 };
+constexpr int EdgeLeft = 1;
+constexpr int EdgeRight = 2;
+constexpr int EdgeTop = 4;
+constexpr int EdgeBottom = 8;
+constexpr int EdgeAll = 15;
 
 /// Draws a one-pixel line along each side asked for (left and top in the first colour, right and bottom in the
 /// second) and moves that side of the rectangle inwards by one pixel.
 void DrawEdges(QPainter& painter, QRect& rect, int edges, const QColor& topLeft, const QColor& bottomRight);
 
 // The parts of a three-dimensional frame.
-enum Frame3d : int {
-    InnerRaised = 1,
-    InnerSunken = 2,
-    OuterRaised = 4,
-    OuterSunken = 8,
-    /// Swaps the top-left colours of the outer and inner borders.
-    FrameSwapTopLeft = 0x80,
-    /// Fills what remains with the window colour.
-    FrameFill = 0x10,
-    /// Gives back the rectangle inside the frame.
-    FrameAdjust = 0x20,
-};
+constexpr int InnerRaised = 1;
+constexpr int InnerSunken = 2;
+constexpr int OuterRaised = 4;
+constexpr int OuterSunken = 8;
+/// Swaps the top-left colours of the outer and inner borders.
+constexpr int FrameSwapTopLeft = 0x80;
+/// Fills what remains with the window colour.
+constexpr int FrameFill = 0x10;
+/// Gives back the rectangle inside the frame.
+constexpr int FrameAdjust = 0x20;
 
 /// Draws an outer and an inner border in the colours of the palette; the low four bits of `flags` are the edges.
 void Draw3dFrame(QPainter& painter, QRect& rect, int border, int flags, const QPalette& palette);
