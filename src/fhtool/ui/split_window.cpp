@@ -70,7 +70,9 @@ void TSplitWindowClient::Restore()
 
 int TSplitWindowClient::StripHeight()
 {
-    return kCaptionHeight + 2 * kBorderHeight;
+    // A large font gets a taller band, so that the name is never clipped.
+    const int caption = std::max(kCaptionHeight, QFontMetrics(QApplication::font()).height() + 2);
+    return caption + 2 * kBorderHeight;
 }
 
 QWidget* TSplitWindowClient::FirstFocusable(QWidget* within) const

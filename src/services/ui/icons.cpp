@@ -2,10 +2,29 @@
 
 #include "platform/qt_text.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace quillet {
+namespace {
+
+/// Where the desktop keeps icon themes; a platform without a desktop theme names none of them.
+void AddSystemThemePaths()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = QDir(data).filePath(QStringLiteral("icons"));
+        if (!paths.contains(icons) && QDir(icons).exists())
+            paths << icons;
+    }
+    QIcon::setThemeSearchPaths(paths);
+}
+
+} // namespace
 
 void InitializeIconTheme()
 {
+    AddSystemThemePaths();
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("breeze"));

@@ -1,6 +1,7 @@
 #include "fhtool/ui/easy_dialog.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/message_box_dialog.h"
+#include "fhtool/ui/widget_prompter.h"
 #include "services/serial_table.h"
 #include "services/ui/control_id.h"
 #include "support/ui/modal.h"
@@ -43,7 +44,8 @@ public:
         SetControlId(*keep, kKeep);
         SetControlId(*items, kItems);
         items->setSelectionMode(QAbstractItemView::MultiSelection);
-        for (QWidget* control : {static_cast<QWidget*>(name), static_cast<QWidget*>(keep), static_cast<QWidget*>(items)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(name), static_cast<QWidget*>(keep), static_cast<QWidget*>(items)})
             layout->addWidget(control);
         layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
     }
@@ -237,6 +239,39 @@ TEST(MessageBoxDialog, TickingTheBoxAsksNotToShowTheQuestionAgain)
         EXPECT_EQ(RunMessageBoxDialog(nullptr, "Send", "Send now?", showAgain), answer);
         EXPECT_FALSE(showAgain);
     }
+}
+
+} // namespace
+} // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(WidgetPrompter, QuestionsAndTextsAreAskedInDialogs)
+{
+    TWidgetPrompter prompter;
+    WhenModal([](QWidget& box) {
+        EXPECT_EQ(box.windowTitle(), "Send");
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(prompter.Ask({"Send the held messages?", "Send", PromptIcon::Question, PromptButtons::YesNo}),
+              Answer::No);
+    WhenModal([](QWidget& box) { QTest::keyClick(&box, Qt::Key_Y, Qt::AltModifier); });
+    EXPECT_EQ(prompter.Ask({"Really?", "Send", PromptIcon::Question, PromptButtons::YesNoCancel}), Answer::Yes);
+
+    WhenModal([](QWidget& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>("text");
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(edit->maxLength(), 256);
+        Snapshot(dialog, "key-prompt");
+        QTest::keyClicks(edit, "s3cret");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        prompter.AskText({.caption = "Please enter Encryption Key", .label = "Key", .maxLength = 256, .secret = true}),
+        "s3cret");
+    WhenModal([](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_EQ(prompter.AskText({.caption = "Name", .label = "Name", .initial = "kept"}), std::nullopt);
 }
 
 } // namespace

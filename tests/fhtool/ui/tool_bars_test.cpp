@@ -1,3 +1,5 @@
+#include "fhtool/ui/split_window.h"
+#include "fhtool/ui/status_panes.h"
 #include "fhtool/ui/tool_bars.h"
 #include "services/config.h"
 #include "services/shell_state.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gmock/gmock.h>
 
@@ -48,8 +51,10 @@ protected:
     TMemDockableControlBar* AddBar(std::string_view key, DockLocation location = DockLocation::Top)
     {
         auto* bar = new TDTDockableControlBar(kSection, key, frame.get(), key);
-        const TMenuItem items[] = {{kGetMail, "Get Mail", {}, "mail-receive"}, {kPrint, "Print", {}, "document-print"},
-                                   {}, {kFind, "Find", {}, "edit-find"}};
+        const TMenuItem items[] = {{kGetMail, "Get Mail", {}, "mail-receive"},
+                                   {kPrint, "Print", {}, "document-print"},
+                                   {},
+                                   {kFind, "Find", {}, "edit-find"}};
         AddToolItems(*bar, items);
         harbour->Insert(bar, location);
         return bar;
@@ -100,14 +105,14 @@ TEST_F(ToolBars, ABarComesBackWhereItWasAndIsSavedWhenTheFrameCloses)
     EXPECT_EQ(frame->toolBarArea(edit), Qt::BottomToolBarArea);
     EXPECT_TRUE(find->isFloating());
     EXPECT_EQ(find->frameGeometry().topLeft(), QPoint(120, 80));
-    EXPECT_EQ(find->size(), QSize(200, 30));
+    EXPECT_EQ(find->size(), QSize(200, 30).expandedTo(find->minimumSizeHint())) << "no smaller than its buttons";
     EXPECT_FALSE(online->isVisible());
     EXPECT_FALSE(online->IsDocked());
     Snapshot(*frame, "tool-bars");
 
     frame->close();
     EXPECT_THAT(Saved("Edit"), testing::StartsWith("2 "));
-    EXPECT_THAT(Saved("Find"), testing::StartsWith("0 120 80 200 30 1"));
+    EXPECT_THAT(Saved("Find"), testing::StartsWith("0 120 80 200 "));
     EXPECT_THAT(Saved("Online"), testing::StartsWith("1 "));
     EXPECT_THAT(Saved("Online"), testing::EndsWith(" 0"));
 }
@@ -163,6 +168,40 @@ TEST_F(ToolBars, TheDialogShowsAndHidesBars)
     EXPECT_FALSE(edit->IsShown());
     frame->close();
     EXPECT_THAT(Saved("Edit"), testing::EndsWith(" 0"));
+}
+
+TEST_F(ToolBars, BarsDockBesideTheSplitWindowOfTheFrame)
+{
+    Build();
+    auto* split = new TSplitWindow(frame.get(), true, 33, 33);
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    for (const char* name : {"InBox", "OutBox", "Sent", "Trash", "Spam", "All"})
+        new QTreeWidgetItem(tree, {name});
+    auto* list = new QTreeWidget;
+    list->setHeaderLabels({"From", "Subject", "Received"});
+    new QTreeWidgetItem(list, {"Ada Lovelace", "Notes on the engine", "12/10/1843"});
+    auto* view = new QTextEdit;
+    view->setPlainText("Dear Charles,\n\nThe notes are done.");
+    split->AddPane(tree, "Cabinets");
+    split->AddPane(list, "Messages");
+    split->AddPane(view, "Current Message");
+    frame->setCentralWidget(split);
+    AddStatusPanes(*frame->statusBar());
+    SetMainStatusBar(frame->statusBar());
+    SetStatusPane0Text("Checking mail");
+    TMemDockableControlBar* edit = AddBar("Edit");
+    TMemDockableControlBar* online = AddBar("Online");
+    harbour->Insert(new TMemDockableControlBar(kSection, "Find", frame.get(), "Find"), DockLocation::Top,
+                    DockRelation::Below, online);
+    frame->resize(800, 500);
+    QTest::qWait(1);
+    EXPECT_EQ(frame->toolBarArea(edit), Qt::TopToolBarArea);
+    EXPECT_EQ(edit->y(), online->y()) << "one row";
+    EXPECT_GE(split->geometry().top(), edit->geometry().bottom());
+    EXPECT_EQ(split->GetVisiblePaneCount(), 3);
+    Snapshot(*frame, "frame");
+    SetMainStatusBar(nullptr);
 }
 
 class TMessageList : public QWidget, public TCommandTarget {

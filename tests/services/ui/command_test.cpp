@@ -1,5 +1,6 @@
 #include "services/ui/command_actions.h"
 #include "services/ui/command_table.h"
+#include "services/ui/icons.h"
 #include "services/ui/speed_menu.h"
 
 #include <QAction>
@@ -149,6 +150,21 @@ TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     menu->actions()[0]->trigger();
     EXPECT_THAT(ran, testing::ElementsAre("right delete")) << "although the focus is in the left panel";
+}
+
+} // namespace
+} // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(Icons, ThemeIconsAreFoundWithBreezeBehindTheDesktopsTheme)
+{
+    for (const char* name : {"edit-copy", "mail-receive", "document-print", "edit-find"}) {
+        const QIcon icon = GetIcon(name);
+        EXPECT_FALSE(icon.isNull()) << name;
+        EXPECT_FALSE(icon.pixmap(QSize(22, 22), 2.0).isNull()) << name << " at 200 %";
+    }
 }
 
 } // namespace
