@@ -137,7 +137,7 @@ uint32_t TProgressDlg::GetTime() const
 
 void TProgressDlg::SetTitle(std::string_view title)
 {
-    SetCaption(title);
+    SetWindowTitle(*this, title);
 }
 
 void TProgressDlg::SetTotal(int64_t total)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/ui/command_actions.h"
 #include "services/ui/command_table.h"
 
 #include <QPointer>
@@ -14,6 +15,14 @@ class QRubberBand;
 namespace quillet {
 
 class TSplitWindow;
+
+/// The menu items of a split window's arrangement, as the frame's menus show them.
+inline constexpr TMenuItem kSplitWindowMenuItems[] = {
+    {Command::ZoomPane3, "&Full Screen", "Esc"},
+    {Command::SplitMode1, "Left"},
+    {Command::SplitMode2, "Top"},
+    {Command::SplitMode3, "Right"},
+};
 
 /// The frame of one pane of a split window: it carries the pane's name and state, and keeps the pane as large as
 /// itself. A hidden pane may keep a strip that shows its name.

@@ -2,8 +2,10 @@
 
 #include "platform/qt_text.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -28,6 +30,18 @@ int Centre(int start, int extent, int size, int screenStart, int screenEnd)
 }
 
 } // namespace
+
+void SetWindowTitle(QWidget& window, std::string_view text)
+{
+    if (window.isWindow())
+        window.setWindowTitle(ToQ(text));
+    else if (auto* label = qobject_cast<QLabel*>(&window))
+        label->setText(ToQ(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(&window))
+        button->setText(ToQ(text));
+    else
+        window.setWindowTitle(ToQ(text));
+}
 
 void CenterWindow(const QWidget* reference, QWidget& window)
 {

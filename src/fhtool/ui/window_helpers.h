@@ -14,6 +14,9 @@ class QWidget;
 
 namespace quillet {
 
+/// Sets a window's caption, or a control's text.
+void SetWindowTitle(QWidget& window, std::string_view text);
+
 /// Moves the window, without resizing it, to the centre of the reference window, or of the screen when there is
 /// none; it is kept on the screen, and where it is larger than the screen its top left corner stays on it.
 void CenterWindow(const QWidget* reference, QWidget& window);

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QScreen>
@@ -194,6 +195,12 @@ TEST(WindowHelpers, WindowsAreCentredAndKeptOnTheScreen)
     reference.setGeometry(screen.right() - 100, screen.top() + 10, 100, 100);
     CenterWindow(&reference, window);
     EXPECT_EQ(window.frameGeometry().right(), screen.left() + screen.width() - 1) << "pushed back onto the screen";
+
+    SetWindowTitle(window, "Größe");
+    EXPECT_EQ(window.windowTitle(), "Größe");
+    QLabel label(&window);
+    SetWindowTitle(label, "Status");
+    EXPECT_EQ(label.text(), "Status");
 
     EXPECT_FALSE(ModifyWindowFlags(window, Qt::FramelessWindowHint, {}));
     EXPECT_TRUE(ModifyWindowFlags(window, {}, Qt::FramelessWindowHint));

@@ -1,5 +1,6 @@
 #include "services/config.h"
 #include "services/ui/desktop.h"
+#include "services/ui/fonts.h"
 #include "services/ui/window_placement.h"
 #include "support/scratch.h"
 
@@ -66,6 +67,24 @@ TEST(Desktop, EachArgumentReachesTheProgramWhole)
     EXPECT_EQ(ReadFile(written), expected);
     EXPECT_FALSE(std::filesystem::exists(scratch / "pwned"));
     EXPECT_FALSE(StartProgram("", {}));
+}
+
+} // namespace
+} // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(Fonts, AChosenFontComesBackAndAnUnreadableOneGivesTheSystemsFont)
+{
+    TScratchHome home;
+    const QFont system = GetListFont();
+    QFont chosen("DejaVu Serif", 13);
+    SetListFont(chosen);
+    EXPECT_EQ(GetListFont().family(), chosen.family());
+    EXPECT_EQ(GetListFont().pointSize(), 13);
+    TQuilletConfig::WriteString("Fonts", "List", "not a font description at all,,,,");
+    EXPECT_EQ(GetListFont(), system);
 }
 
 } // namespace
