@@ -127,7 +127,7 @@ TProgressDlg::TProgressDlg(std::string_view title, int64_t total, QWidget* paren
     adjustSize();
     CenterWindow(nullptr, *this);
     show();
-    Repaint();
+    Repaint(true);
 }
 
 uint32_t TProgressDlg::GetTime() const
@@ -148,7 +148,7 @@ void TProgressDlg::SetTotal(int64_t total)
 
 void TProgressDlg::SetStatusText(std::string_view text)
 {
-    statusText_->setText(ToQ(text));
+    pendingStatus_ = std::string(text);
     Repaint();
 }
 
@@ -160,33 +160,47 @@ void TProgressDlg::SetButtonText(std::string_view text)
 
 bool TProgressDlg::Update(int64_t position)
 {
-    const uint32_t now = GetTime();
-    lastTime_ = now;
+    lastTime_ = GetTime();
     if (total_ < 1)
         return false;
+    position_ = position;
     gauge_->setValue(ProgressPercent(position, total_));
-    const uint32_t elapsed = (now - startTime_) / 1000;
-    elapsedText_->setText(ToQ(FormatDuration(elapsed)));
-    if (const std::optional<uint32_t> estimate = EstimateTotalSeconds(elapsed, position, total_)) {
-        estimateText_->setText(ToQ(FormatDuration(*estimate)));
-        remainingText_->setText(ToQ(FormatDuration(*estimate - elapsed)));
-    }
-    if (now - lastPump_ >= kPumpMilliseconds) {
-        lastPump_ = now;
-        Repaint();
-    }
+    Repaint();
     return cancelled_;
 }
 
-void TProgressDlg::Repaint()
+void TProgressDlg::ShowTimes()
 {
-    // The work runs on this thread: this is where the dialog paints and sees the button.
+    if (total_ < 1 || !position_)
+        return;
+    const uint32_t elapsed = (lastTime_ - startTime_) / 1000;
+    elapsedText_->setText(ToQ(FormatDuration(elapsed)));
+    if (const std::optional<uint32_t> estimate = EstimateTotalSeconds(elapsed, *position_, total_)) {
+        estimateText_->setText(ToQ(FormatDuration(*estimate)));
+        remainingText_->setText(ToQ(FormatDuration(*estimate - elapsed)));
+    }
+}
+
+void TProgressDlg::Repaint(bool force)
+{
+    // The work runs on this thread: this is where the dialog shows its state and sees the button. Texts that
+    // change with every step are shown a few times a second.
+    const uint32_t now = GetTime();
+    if (!force && now - lastPump_ < kPumpMilliseconds)
+        return;
+    lastPump_ = now;
+    if (pendingStatus_) {
+        statusText_->setText(ToQ(*pendingStatus_));
+        pendingStatus_.reset();
+    }
+    ShowTimes();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TProgressDlg::Finish()
 {
     done_ = true;
+    Repaint(true);
     button_->setText(QStringLiteral("&Ok"));
     button_->setFocus(Qt::OtherFocusReason);
     QEventLoop loop;
@@ -216,6 +230,11 @@ void TProgressDlg::closeEvent(QCloseEvent* event)
 int TProgressDlg::GetPercent() const
 {
     return gauge_->value();
+}
+
+std::string TProgressDlg::GetStatusText() const
+{
+    return pendingStatus_.value_or(FromQ(statusText_->text()));
 }
 
 std::string TProgressDlg::GetElapsedText() const

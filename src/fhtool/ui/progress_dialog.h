@@ -46,6 +46,8 @@ public:
 
     bool IsDone() const { return done_; }
     int GetPercent() const;
+    /// What the status shows, or is about to show.
+    std::string GetStatusText() const;
     std::string GetElapsedText() const;
     std::string GetEstimateText() const;
     std::string GetRemainingText() const;
@@ -61,7 +63,9 @@ protected:
 private:
     uint32_t GetTime() const;
     void CmCancel();
-    void Repaint();
+    void ShowTimes();
+    /// Lets the dialog paint and see the button, at most every few milliseconds unless forced.
+    void Repaint(bool force = false);
 
     TClock clock_;
     bool cancelled_ = false;
@@ -70,6 +74,8 @@ private:
     uint32_t lastTime_;
     uint32_t lastPump_;
     int64_t total_ = 0;
+    std::optional<int64_t> position_;
+    std::optional<std::string> pendingStatus_;
     QProgressBar* gauge_;
     QLabel* statusText_;
     QLabel* elapsedText_;

@@ -58,6 +58,9 @@ QAction* TCommandActions::Action(const TMenuItem& item)
 
 void TCommandActions::UpdateAll()
 {
+    // While the program is in the background its buttons keep the states they had.
+    if (!GetCommandFocus())
+        return;
     for (const auto& [id, action] : actions_) {
         const TCommandState state = QueryCommand(id);
         action->setEnabled(state.enabled);

@@ -4,6 +4,7 @@
 #include "support/ui/snapshot.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +47,9 @@ TEST(ProgressDialog, TheTimesFollowTheWork)
     EXPECT_EQ(dialog.GetEstimateText(), "00:02:00");
     EXPECT_EQ(dialog.GetRemainingText(), "00:01:30");
     dialog.SetStatusText("Checking message 10 of 40");
+    EXPECT_EQ(dialog.GetStatusText(), "Checking message 10 of 40");
+    clock.now += 100;
+    dialog.Update(10);
     Snapshot(dialog, "progress");
 
     dialog.SetTotal(0);
@@ -116,6 +120,18 @@ TEST_F(SharedProgress, StepsMoveTheGaugeOfTheOneOpenDialog)
     CloseProgress();
     EXPECT_EQ(Shown(), nullptr);
     CloseProgress();
+}
+
+TEST_F(SharedProgress, ReportingEveryStepOfALongOperationCostsLittle)
+{
+    constexpr int kSteps = 300'000;
+    OpenProgress("Checking Databases", 1, kSteps);
+    QElapsedTimer timer;
+    timer.start();
+    for (int step = 0; step < kSteps; ++step)
+        StepProgress("Record %d of %d");
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(Shown()->GetPercent(), 100);
 }
 
 TEST_F(SharedProgress, AnOperationStopsWhenTheUserCancels)
