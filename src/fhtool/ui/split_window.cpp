@@ -150,12 +150,31 @@ void TSplitWindowClient::mousePressEvent(QMouseEvent* event)
 TSplitWindowBase::TSplitWindowBase(QWidget* parent) : QWidget(parent)
 {
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TSplitWindowBase::FocusChanged);
+    qApp->installEventFilter(this);
+}
+
+bool TSplitWindowBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (press->button() != Qt::LeftButton || !isAncestorOf(widget))
+        return false;
+    for (TSplitWindowClient* frame : panes_) {
+        if (frame != widget && !frame->active_ && frame->isAncestorOf(widget)) {
+            ActivatePane(frame);
+            break;
+        }
+    }
+    return false;
 }
 
 TSplitWindowBase::~TSplitWindowBase()
 {
     // The panes go after this, and the focus with them.
     disconnect(focusWatch_);
+    qApp->removeEventFilter(this);
     panes_.clear();
 }
 

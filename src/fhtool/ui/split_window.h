@@ -104,6 +104,8 @@ public:
 
 protected:
     const std::vector<TSplitWindowClient*>& Panes() const { return panes_; }
+    /// A click anywhere in an inactive pane makes it the active one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FocusChanged(QWidget* lost, QWidget* gained);

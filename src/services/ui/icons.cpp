@@ -3,6 +3,8 @@
 #include "platform/qt_text.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QStandardPaths>
 
 namespace quillet {
@@ -25,9 +27,17 @@ void AddSystemThemePaths()
 void InitializeIconTheme()
 {
     AddSystemThemePaths();
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("breeze"));
+    const QString breeze = IsDarkPalette() ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
+    QIcon::setFallbackThemeName(breeze);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor") ||
+        QIcon::themeName().startsWith(QLatin1String("breeze")))
+        QIcon::setThemeName(breeze);
+}
+
+bool IsDarkPalette()
+{
+    constexpr int kMiddle = 128;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < kMiddle;
 }
 
 QIcon GetIcon(std::string_view name)

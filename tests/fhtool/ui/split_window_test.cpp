@@ -2,6 +2,7 @@
 #include "support/ui/snapshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -190,6 +191,11 @@ TEST_F(SplitWindow, CommandsReachEveryPaneAndTheActivePaneStaysActive)
     EXPECT_EQ(split.ActivatePaneAt(2), 2);
     EXPECT_TRUE(panes[2]->edit->hasFocus()) << "the focus goes back where it last was in the pane";
     EXPECT_EQ(split.ActivatePane(nullptr), -1);
+
+    auto* label = new QLabel("From: Ada", panes[1]);
+    label->show();
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(split.GetActivePaneIndex(), 1) << "a click on a control without focus still activates its pane";
 }
 
 TEST_F(SplitWindow, ZoomCommandsNameTheirPanes)

@@ -165,6 +165,15 @@ TEST(Icons, ThemeIconsAreFoundWithBreezeBehindTheDesktopsTheme)
         EXPECT_FALSE(icon.isNull()) << name;
         EXPECT_FALSE(icon.pixmap(QSize(22, 22), 2.0).isNull()) << name << " at 200 %";
     }
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    QApplication::setPalette(dark);
+    InitializeIconTheme();
+    EXPECT_EQ(QIcon::themeName(), "breeze-dark");
+    EXPECT_FALSE(GetIcon("edit-copy").isNull());
+    QApplication::setPalette(QPalette());
+    InitializeIconTheme();
+    EXPECT_EQ(QIcon::themeName(), "breeze");
 }
 
 } // namespace
