@@ -75,9 +75,10 @@ bool TMixInEnableDialog::CheckRequiredFields()
 
 void TMixInEnableDialog::UpdateUnavailableTexts()
 {
+    // An enabled control shows its help text again.
     for (const TRequired& field : required_) {
-        if (QWidget* control = FindControl(dialog_, field.controlId); control && !control->isEnabled())
-            control->setToolTip(ToQ(field.message));
+        if (QWidget* control = FindControl(dialog_, field.controlId))
+            control->setToolTip(control->isEnabled() ? control->statusTip() : ToQ(field.message));
     }
 }
 
@@ -121,9 +122,15 @@ void TDialog::TransferData(TransferDirection direction)
     (transferPointer_ ? *transferPointer_ : transfer_).Transfer(*this, direction);
 }
 
+bool TDialog::IsOkAvailable() const
+{
+    const auto* ok = FindControlAs<QAbstractButton>(*this, IdOk);
+    return !ok || ok->isEnabled();
+}
+
 void TDialog::accept()
 {
-    if (auto* ok = FindControlAs<QAbstractButton>(*this, IdOk); ok && !ok->isEnabled())
+    if (!IsOkAvailable())
         return;
     if (!CheckRequiredFields())
         return;

@@ -35,7 +35,7 @@ public:
 
     /// Shows the message of the first empty required field, gives that field the focus and answers false.
     bool CheckRequiredFields();
-    /// Gives disabled required controls their message as tool tip.
+    /// Gives disabled required controls their message as tool tip, and enabled ones their help text.
     void UpdateUnavailableTexts();
 
 private:
@@ -75,6 +75,8 @@ public:
     void accept() override;
 
 protected:
+    /// False while the OK button is disabled: Enter then does nothing.
+    bool IsOkAvailable() const;
     /// Runs once, before the dialog is first shown and before the values go into the controls.
     virtual void SetupWindow() {}
     void showEvent(QShowEvent* event) override;

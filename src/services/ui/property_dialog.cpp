@@ -47,6 +47,8 @@ void TPropertyDialog::SelectPage(int index)
 
 void TPropertyDialog::accept()
 {
+    if (!IsOkAvailable())
+        return;
     for (int index = 0; index < GetPageCount(); ++index) {
         if (!GetPage(index)->Apply()) {
             SelectPage(index);

@@ -116,15 +116,20 @@ TEST(Dialog, EnablersDecideWhichControlsCanBeUsed)
 {
     TSampleDialog dialog;
     dialog.EnableIf(IdOk, [&] { return !dialog.name->text().isEmpty(); });
+    dialog.AddRequiredField(IdOk, "Must enter Internet Address");
     dialog.GetTransferArray().Find(kName)->SetString("");
     WhenModal([&](QWidget& shown) {
         auto* ok = FindControlAs<QPushButton>(shown, IdOk);
+        dialog.SetControlHelpText(*ok, "Finish");
+        QTest::qWait(200);
         EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(ok->toolTip(), "Must enter Internet Address") << "a disabled control tells why";
         QTest::keyClick(dialog.name, Qt::Key_Return);
         EXPECT_TRUE(shown.isVisible()) << "Enter does not get past a disabled OK";
         QTest::keyClicks(dialog.name, "x");
         QTest::qWait(200);
         EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(ok->toolTip(), "Finish");
         QTest::keyClick(dialog.name, Qt::Key_Return);
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
