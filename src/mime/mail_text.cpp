@@ -126,13 +126,16 @@ bool IsUtf8Charset(std::string_view charset)
 {
     charset = Trim(charset, kWhiteSpace);
     return EqualsNoCase(charset, "utf-8") || EqualsNoCase(charset, "utf8") || EqualsNoCase(charset, "us-ascii") ||
-        EqualsNoCase(charset, "ascii");
+           EqualsNoCase(charset, "ascii");
 }
 
 std::string ConvertToUtf8(std::string_view bytes, std::string_view charset)
 {
     const std::string name(Trim(charset, kWhiteSpace));
-    if (name.empty() || IsUtf8Charset(name) || IsAscii(bytes))
+    // Most text is ASCII, which every charset but the stateful ones spells the same.
+    const bool stateful =
+        StartsWithNoCase(name, "iso-2022") || StartsWithNoCase(name, "utf-7") || StartsWithNoCase(name, "hz");
+    if (name.empty() || IsUtf8Charset(name) || (IsAscii(bytes) && !stateful))
         return IsValidUtf8(bytes) ? std::string(bytes) : ToValidUtf8(bytes);
     EnsureLibrary();
     iconv_t converter = g_mime_iconv_open("UTF-8", name.c_str());
@@ -145,9 +148,20 @@ std::string ConvertToUtf8(std::string_view bytes, std::string_view charset)
 
 bool IsAddressField(std::string_view name)
 {
-    static constexpr std::array kNames{"from", "to", "cc", "bcc", "reply-to", "sender", "resent-from", "resent-to",
-        "resent-cc", "resent-bcc", "resent-sender", "return-receipt-to", "x-confirm-reading-to",
-        "disposition-notification-to"};
+    static constexpr std::array kNames{"from",
+                                       "to",
+                                       "cc",
+                                       "bcc",
+                                       "reply-to",
+                                       "sender",
+                                       "resent-from",
+                                       "resent-to",
+                                       "resent-cc",
+                                       "resent-bcc",
+                                       "resent-sender",
+                                       "return-receipt-to",
+                                       "x-confirm-reading-to",
+                                       "disposition-notification-to"};
     return std::ranges::any_of(kNames, [&](const char* known) { return EqualsNoCase(name, known); });
 }
 

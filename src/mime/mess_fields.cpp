@@ -85,7 +85,7 @@ void TMessFields::SetValue(std::string_view name, std::string_view value)
     found->raw = false;
     const auto from = found + 1;
     fields_.erase(std::remove_if(from, fields_.end(), [&](const TField& field) { return SameName(field.name, name); }),
-        fields_.end());
+                  fields_.end());
 }
 
 void TMessFields::AppendValue(std::string_view name, std::string_view value)

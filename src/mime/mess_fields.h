@@ -27,7 +27,8 @@ public:
     /// One raw header line as received; a line that starts with a blank or a tab continues the last field. Private
     /// fields (names beginning with "_") are dropped, except the importer's "_ImportIn"; so are lines without a name.
     void AddLine(std::string_view rawLine);
-    /// Replaces the first field of that name, or appends one; other fields of the name go. A line break becomes a blank.
+    /// Replaces the first field of that name, or appends one; other fields of the name go. A line break becomes a
+    /// blank.
     void SetValue(std::string_view name, std::string_view value);
     /// Appends a field even when one of the name is there, as "Received" fields are.
     void AppendValue(std::string_view name, std::string_view value);

@@ -23,12 +23,9 @@ struct TEncodingName {
     std::string_view name;
 };
 constexpr std::array kEncodingNames{
-    TEncodingName{kEncoding7Bit, "7Bit"},
-    TEncodingName{kEncodingQuotedPrintable, "Quoted-Printable"},
-    TEncodingName{kEncodingBase64, "Base64"},
-    TEncodingName{kEncodingBinHex, "Mac-Binhex40"},
-    TEncodingName{kEncoding8Bit, "8Bit"},
-    TEncodingName{kEncodingBinary, "binary"},
+    TEncodingName{kEncoding7Bit, "7Bit"},     TEncodingName{kEncodingQuotedPrintable, "Quoted-Printable"},
+    TEncodingName{kEncodingBase64, "Base64"}, TEncodingName{kEncodingBinHex, "Mac-Binhex40"},
+    TEncodingName{kEncoding8Bit, "8Bit"},     TEncodingName{kEncodingBinary, "binary"},
 };
 
 std::mutex downloadMutex;
@@ -303,7 +300,8 @@ std::unique_ptr<TMimeObject> TMimeObject::ReadNode(ipstream& in, int depth)
         const std::string path = in.ReadString();
         const uint64_t offset = static_cast<uint64_t>(ParseLong(in.ReadString()));
         const std::string length = in.ReadString();
-        node->SetDataFromFileBlock(path, offset, length.empty() ? UINT64_MAX : static_cast<uint64_t>(ParseLong(length)));
+        node->SetDataFromFileBlock(path, offset,
+                                   length.empty() ? UINT64_MAX : static_cast<uint64_t>(ParseLong(length)));
         break;
     }
     default: throw TStreamError("The stored part has content of an unknown kind.");
@@ -327,7 +325,7 @@ Path TMimeObject::GetDownloadDirectory()
 }
 
 void TMimeApplicationObject::RegisterType(std::string_view subtype, std::string_view extension,
-    std::string_view description)
+                                          std::string_view description)
 {
     const std::lock_guard lock(typesMutex);
     knownTypes.push_back({std::string(subtype), std::string(extension), std::string(description)});

@@ -138,13 +138,18 @@ private:
 
 class TMimeMultipartObject : public TMimeObject {
 public:
-    explicit TMimeMultipartObject(std::string_view subtype = "mixed") : TMimeObject("multipart", subtype, kEncoding7Bit) {}
+    explicit TMimeMultipartObject(std::string_view subtype = "mixed") : TMimeObject("multipart", subtype, kEncoding7Bit)
+    {
+    }
 };
 
 /// A text part, text/plain unless its subtype is replaced.
 class TMimeTextObject : public TMimeObject {
 public:
-    explicit TMimeTextObject(std::string_view subtype = "plain") : TMimeObject("text", subtype, kEncodingQuotedPrintable) {}
+    explicit TMimeTextObject(std::string_view subtype = "plain")
+        : TMimeObject("text", subtype, kEncodingQuotedPrintable)
+    {
+    }
 };
 
 class TMimeApplicationObject : public TMimeObject {

@@ -8,9 +8,8 @@
 #include "platform/text.h"
 #include "platform/utf8.h"
 
-#include <gmime/gmime.h>
-
 #include <fcntl.h>
+#include <gmime/gmime.h>
 
 namespace quillet::mime_detail {
 namespace {
@@ -122,7 +121,8 @@ std::unique_ptr<TMimeObject> ConvertPart(GMimePart* from)
 {
     GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(from));
     auto to = std::make_unique<TMimeObject>(Text(g_mime_content_type_get_media_type(type)),
-        Text(g_mime_content_type_get_media_subtype(type)), EncodingCode(g_mime_part_get_content_encoding(from)));
+                                            Text(g_mime_content_type_get_media_subtype(type)),
+                                            EncodingCode(g_mime_part_get_content_encoding(from)));
     CopyHeaders(GMIME_OBJECT(from), *to);
     to->SetSuggestedName(Text(g_mime_part_get_filename(from)));
     GMimeDataWrapper* content = g_mime_part_get_content(from);
@@ -150,7 +150,8 @@ std::unique_ptr<TMimeObject> ConvertMultipart(GMimeMultipart* from, int depth)
     if (count == 0) {
         // Without a boundary the parts cannot be told apart: the content is kept as one text.
         auto text = std::make_unique<TMimeTextObject>();
-        text->SetData(ConvertToUtf8(Concat(Text(g_mime_multipart_get_prologue(from)), Text(g_mime_multipart_get_epilogue(from))), ""));
+        text->SetData(ConvertToUtf8(
+            Concat(Text(g_mime_multipart_get_prologue(from)), Text(g_mime_multipart_get_epilogue(from))), ""));
         to->Add(std::move(text));
     }
     return to;
@@ -159,7 +160,8 @@ std::unique_ptr<TMimeObject> ConvertMultipart(GMimeMultipart* from, int depth)
 std::unique_ptr<TMimeObject> ConvertMessagePart(GMimeMessagePart* from)
 {
     GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(from));
-    auto to = std::make_unique<TMimeObject>("message", Text(g_mime_content_type_get_media_subtype(type)), kEncoding8Bit);
+    auto to =
+        std::make_unique<TMimeObject>("message", Text(g_mime_content_type_get_media_subtype(type)), kEncoding8Bit);
     CopyHeaders(GMIME_OBJECT(from), *to);
     GMimeMessage* message = g_mime_message_part_get_message(from);
     to->SetData(message ? ToString(GMIME_OBJECT(message)) : std::string());
@@ -169,7 +171,8 @@ std::unique_ptr<TMimeObject> ConvertMessagePart(GMimeMessagePart* from)
 
 std::unique_ptr<TMimeObject> Convert(GMimeObject* from, int depth)
 {
-    if (depth >= TMimeObject::kMaxDepth || (!GMIME_IS_MULTIPART(from) && !GMIME_IS_PART(from) && !GMIME_IS_MESSAGE_PART(from))) {
+    if (depth >= TMimeObject::kMaxDepth ||
+        (!GMIME_IS_MULTIPART(from) && !GMIME_IS_PART(from) && !GMIME_IS_MESSAGE_PART(from))) {
         // What lies deeper is kept whole, as the text it came as.
         auto kept = std::make_unique<TMimeTextObject>();
         kept->SetData(ConvertToUtf8(ToString(from), ""));
@@ -190,7 +193,8 @@ std::unique_ptr<TMimeObject> ReadParts(const std::string& contentHeaders, std::s
         return nullptr;
     EnsureLibrary();
     GByteArray* bytes = g_byte_array_sized_new(static_cast<guint>(contentHeaders.size() + 1 + body.size()));
-    g_byte_array_append(bytes, reinterpret_cast<const guint8*>(contentHeaders.data()), static_cast<guint>(contentHeaders.size()));
+    g_byte_array_append(bytes, reinterpret_cast<const guint8*>(contentHeaders.data()),
+                        static_cast<guint>(contentHeaders.size()));
     g_byte_array_append(bytes, reinterpret_cast<const guint8*>("\n"), 1);
     g_byte_array_append(bytes, reinterpret_cast<const guint8*>(body.data()), static_cast<guint>(body.size()));
     std::string().swap(body);

@@ -6,9 +6,8 @@
 #include "platform/text.h"
 #include "platform/utf8.h"
 
-#include <gmime/gmime.h>
-
 #include <fcntl.h>
+#include <gmime/gmime.h>
 #include <unistd.h>
 
 namespace quillet::mime_detail {
@@ -44,7 +43,8 @@ GMimeContentEncoding TextEncoding(int16_t code, std::string_view text)
     const bool safeLines = !HasLongLine(text) && !HasLoneCarriageReturnOrZero(text);
     switch (code) {
     case kEncodingBase64: return GMIME_CONTENT_ENCODING_BASE64;
-    case kEncoding7Bit: return safeLines && IsAscii(text) ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+    case kEncoding7Bit:
+        return safeLines && IsAscii(text) ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
     case kEncoding8Bit: return safeLines ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
     default: return GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
     }
@@ -88,7 +88,8 @@ GMimeStream* OpenContent(const TMimeObject& part, std::string& memory)
         throw TMimeError(Concat("The file ", part.GetFilePath().string(), " is shorter than its part."));
     }
     const uint64_t end = length == UINT64_MAX ? size : part.GetFileOffset() + length;
-    GMimeStream* block = g_mime_stream_substream(whole, static_cast<gint64>(part.GetFileOffset()), static_cast<gint64>(end));
+    GMimeStream* block =
+        g_mime_stream_substream(whole, static_cast<gint64>(part.GetFileOffset()), static_cast<gint64>(end));
     g_object_unref(whole);
     return block;
 }
@@ -103,7 +104,8 @@ TObjectRef<GMimeObject> BuildLeaf(const TMimeObject& from)
         content.reset(g_mime_stream_mem_new_with_buffer(memory.data(), memory.size()));
         GMimeTextPart* text = g_mime_text_part_new_with_subtype(from.GetSubtype().c_str());
         TObjectRef<GMimeObject> made(GMIME_OBJECT(text));
-        TObjectRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+        TObjectRef<GMimeDataWrapper> wrapper(
+            g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
         g_mime_part_set_content(GMIME_PART(text), wrapper.get());
         g_mime_text_part_set_charset(text, IsAscii(memory) ? "us-ascii" : "utf-8");
         g_mime_part_set_content_encoding(GMIME_PART(text), TextEncoding(from.GetEncoding(), memory));
@@ -117,18 +119,19 @@ TObjectRef<GMimeObject> BuildLeaf(const TMimeObject& from)
     }
     GMimePart* part = g_mime_part_new_with_type(from.GetType().c_str(), from.GetSubtype().c_str());
     TObjectRef<GMimeObject> made(GMIME_OBJECT(part));
-    TObjectRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    TObjectRef<GMimeDataWrapper> wrapper(
+        g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, wrapper.get());
     CopyHeaders(from, made.get());
     if (from.IsType("message")) {
         const std::string bytes = from.GetData();
         g_mime_part_set_content_encoding(part, HasLongLine(bytes) ? GMIME_CONTENT_ENCODING_BASE64
-                : IsAscii(bytes)                                  ? GMIME_CONTENT_ENCODING_7BIT
+                                               : IsAscii(bytes)   ? GMIME_CONTENT_ENCODING_7BIT
                                                                   : GMIME_CONTENT_ENCODING_8BIT);
     } else {
         g_mime_part_set_content_encoding(part, from.GetEncoding() == kEncodingQuotedPrintable
-                ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
-                : GMIME_CONTENT_ENCODING_BASE64);
+                                                   ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                                   : GMIME_CONTENT_ENCODING_BASE64);
     }
     std::string name = from.GetSuggestedName();
     if (name.empty() && !from.GetFilePath().empty())

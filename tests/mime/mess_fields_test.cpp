@@ -40,7 +40,7 @@ TEST(MessFields, ReceivedValuesAreUnfoldedDecodedAndUtf8)
 TEST(MessFields, PrivateFieldsAndLinesWithoutANameAreDropped)
 {
     const TMessFields fields = FromLines({"_to: 17,18", " continued", "no colon here", "_ImportIn: 1", "X-Ok: yes",
-        ": no name", "Bad Name: x", "_Private: z"});
+                                          ": no name", "Bad Name: x", "_Private: z"});
     EXPECT_FALSE(fields.HasValue("_to"));
     EXPECT_FALSE(fields.HasValue("_Private"));
     EXPECT_TRUE(fields.HasValue("_importin"));
