@@ -59,15 +59,15 @@ TEST(MessData, DeclaredCharsetsBecomeUtf8AndAMailReaderReadsThemBack)
     for (const TCase& test : cases) {
         TMessData message;
         ParseInto(message, Concat("Subject: =?", test.charset == "x-unknown" ? "utf-8" : test.charset,
-                               "?Q?x?=\nMIME-Version: 1.0\nContent-Type: text/plain; charset=\"", test.charset,
-                               "\"\nContent-Transfer-Encoding: ", test.encoding, "\n\n", test.body, "\n"));
+                                  "?Q?x?=\nMIME-Version: 1.0\nContent-Type: text/plain; charset=\"", test.charset,
+                                  "\"\nContent-Transfer-Encoding: ", test.encoding, "\n\n", test.body, "\n"));
         EXPECT_EQ(message.GetText(), Concat(test.text, "\n")) << test.charset;
 
         const std::string wire = message.ToWireText();
         EXPECT_THAT(wire, Not(HasSubstr(test.charset == "utf-8" ? "latin" : test.charset)));
         EXPECT_THAT(ReadWithMailReader(wire),
-            HasSubstr(Concat("part\ttext/plain\t-\t", std::to_string(test.text.size() + 1), "\t",
-                Sha256(Concat(test.text, "\n")))))
+                    HasSubstr(Concat("part\ttext/plain\t-\t", std::to_string(test.text.size() + 1), "\t",
+                                     Sha256(Concat(test.text, "\n")))))
             << test.charset;
     }
 }
@@ -77,7 +77,8 @@ TEST(MessData, HeadersAreEncodedAndFoldedOnTheWay)
     TMessData message;
     message.GetFields().SetValue("From", "José Grün <jose@example.org>");
     message.GetFields().SetValue("To", "\"Ann, B.\" <ann@example.org>, Ünal <unal@example.org>");
-    const std::string subject = Concat("Résumé ", std::string(300, 'x'), " and ", Join(std::vector<std::string_view>(60, "word"), " "));
+    const std::string subject =
+        Concat("Résumé ", std::string(300, 'x'), " and ", Join(std::vector<std::string_view>(60, "word"), " "));
     message.GetFields().SetValue("Subject", subject);
     message.SetText("Hello\n");
 
