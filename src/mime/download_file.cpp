@@ -22,15 +22,15 @@ Path Candidate(const Path& directory, std::string_view stem, std::string_view ex
     return directory / name;
 }
 
-// Stem and extension of the name to use, the default extension standing in when the name has none.
+// Stem and extension of the name to use; without a name, the fallback and the default extension.
 std::pair<std::string, std::string> NameParts(std::string_view name, std::string_view defaultExtension)
 {
-    std::string base = SafeBaseName(name);
+    const std::string base = SafeBaseName(name);
     if (base.empty())
-        base = kFallbackName;
+        return {std::string(kFallbackName), SafeBaseName(defaultExtension)};
     const size_t dot = base.rfind('.');
     if (dot == std::string::npos || dot == 0)
-        return {base, SafeBaseName(defaultExtension)};
+        return {base, {}};
     return {base.substr(0, dot), base.substr(dot + 1)};
 }
 

@@ -13,8 +13,8 @@ namespace quillet {
 /// that every file system takes. Empty when nothing is left.
 std::string SafeBaseName(std::string_view name);
 
-/// A path in the directory that no file has, made from the name (or "TMP") and, when the name has none, the
-/// default extension: "photo.jpg", then "photo-1.jpg", "photo-2.jpg" and so on.
+/// A path in the directory that no file has, made from the name, or from "TMP" and the default extension when
+/// nothing of the name is left: "photo.jpg", then "photo-1.jpg", "photo-2.jpg" and so on.
 Path MakeUniqueFileName(std::string_view name, const Path& directory, std::string_view defaultExtension);
 
 /// Creates that file; it cannot be taken by another between the choice of the name and the creation.

@@ -58,10 +58,11 @@ TEST(MimeObject, EveryKindOfPartSurvivesTheWireBothWays)
     };
     EXPECT_THAT(read, HasSubstr(textPart("text/plain", "Grüße, ✓\n")));
     EXPECT_THAT(read, HasSubstr(textPart("text/html", "<p>Grüße</p>\n")));
-    EXPECT_THAT(read, HasSubstr(Concat("part\tapplication/pdf\tRésumé 2026.pdf\t11\t", Sha256("%PDF-1.4\x01\x02\x03"))));
+    EXPECT_THAT(read,
+                HasSubstr(Concat("part\tapplication/pdf\tRésumé 2026.pdf\t11\t", Sha256("%PDF-1.4\x01\x02\x03"))));
     EXPECT_THAT(read, HasSubstr(Concat("multipart\tmessage/rfc822\n", textPart("text/plain", "The inner text.\n"))));
     EXPECT_THAT(read, HasSubstr(Concat("part\tapplication/octet-stream\tdata.bin\t", std::to_string(large.size()), "\t",
-                          Sha256(large))));
+                                       Sha256(large))));
     EXPECT_THAT(read, HasSubstr("defects\t0"));
 
     const TDownloadDirectory downloads;
@@ -133,15 +134,16 @@ TEST(MimeObject, PartsAreIteratedLineByLine)
     std::vector<std::string> lines;
     for (TMimeObjectIterator line(text); line.HasMore();)
         lines.emplace_back(line.Next());
-    EXPECT_THAT(lines, ElementsAre("Content-Type: text/plain; charset=us-ascii", "Content-Transfer-Encoding: 7bit",
-                           "", "one", "two"));
+    EXPECT_THAT(lines, ElementsAre("Content-Type: text/plain; charset=us-ascii", "Content-Transfer-Encoding: 7bit", "",
+                                   "one", "two"));
 }
 
 TEST(MimeObject, EncodingNamesAndCodes)
 {
-    const std::pair<int16_t, std::string_view> cases[] = {{kEncoding7Bit, "7Bit"},
-        {kEncodingQuotedPrintable, "Quoted-Printable"}, {kEncodingBase64, "Base64"}, {kEncodingBinHex, "Mac-Binhex40"},
-        {kEncoding8Bit, "8Bit"}, {kEncodingBinary, "binary"}};
+    const std::pair<int16_t, std::string_view> cases[] = {
+        {kEncoding7Bit, "7Bit"},     {kEncodingQuotedPrintable, "Quoted-Printable"},
+        {kEncodingBase64, "Base64"}, {kEncodingBinHex, "Mac-Binhex40"},
+        {kEncoding8Bit, "8Bit"},     {kEncodingBinary, "binary"}};
     for (const auto& [code, name] : cases) {
         EXPECT_EQ(GetEncodingName(code), name);
         EXPECT_EQ(GetEncodingCode(ToUpper(name)), code);
