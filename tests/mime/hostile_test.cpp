@@ -42,8 +42,8 @@ std::string AttachmentNamed(std::string_view name)
 {
     return Concat("Subject: named\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=x\n\n--x\n"
                   "Content-Type: text/plain\n\nhello\n--x\nContent-Type: application/octet-stream; name=\"",
-        name, "\"\nContent-Disposition: attachment; filename=\"", name,
-        "\"\nContent-Transfer-Encoding: base64\n\nIyEvYmluL3NoCg==\n--x--\n");
+                  name, "\"\nContent-Disposition: attachment; filename=\"", name,
+                  "\"\nContent-Transfer-Encoding: base64\n\nIyEvYmluL3NoCg==\n--x--\n");
 }
 
 TEST(HostileInput, NothingCrashesHangsOrPassesTheLineLimit)
@@ -54,19 +54,22 @@ TEST(HostileInput, NothingCrashesHangsOrPassesTheLineLimit)
         {"endless body line", [] { return Concat("Subject: x\n\n", std::string(8 * 1024 * 1024, 'y'), "\n"); }},
         {"binary garbage", [] { return Garbage(4 * 1024 * 1024); }},
         {"garbage after MIME headers",
-            [] { return Concat("MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=q\n\n", Garbage(1 << 20)); }},
+         [] { return Concat("MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=q\n\n", Garbage(1 << 20)); }},
         {"deep nesting", [] { return DeepNesting(1900); }},
         {"deeper nesting", [] { return DeepNesting(30000); }},
         {"many parts",
-            [] {
-                std::string text = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n";
-                for (int i = 0; i < 20000; ++i)
-                    text += "--m\nContent-Type: text/plain\n\nx\n";
-                return text + "--m--\n";
-            }},
-        {"missing boundary", [] { return "MIME-Version: 1.0\nContent-Type: multipart/mixed\n\n--x\nhidden text\n--x--\n"s; }},
-        {"unterminated encoded words", [] { return Concat("Subject: ", Join(std::vector<std::string_view>(5000, "=?utf-8?B?"), " "), "\n\nx\n"); }},
-        {"bad base64", [] { return "MIME-Version: 1.0\nContent-Type: image/png\nContent-Transfer-Encoding: base64\n\n!!!*\x01\n"s; }},
+         [] {
+             std::string text = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n";
+             for (int i = 0; i < 20000; ++i)
+                 text += "--m\nContent-Type: text/plain\n\nx\n";
+             return text + "--m--\n";
+         }},
+        {"missing boundary",
+         [] { return "MIME-Version: 1.0\nContent-Type: multipart/mixed\n\n--x\nhidden text\n--x--\n"s; }},
+        {"unterminated encoded words",
+         [] { return Concat("Subject: ", Join(std::vector<std::string_view>(5000, "=?utf-8?B?"), " "), "\n\nx\n"); }},
+        {"bad base64",
+         [] { return "MIME-Version: 1.0\nContent-Type: image/png\nContent-Transfer-Encoding: base64\n\n!!!*\x01\n"s; }},
     };
     for (const auto& [what, make] : cases) {
         const std::string input = make();
