@@ -91,6 +91,8 @@ void TMessData::SetInitialTextLength(uint64_t bytes)
 
 void TMessData::AddRawLine(std::string_view line)
 {
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
     if (!raw_)
         raw_ = std::make_unique<TRawText>();
     TRawText& raw = *raw_;
@@ -205,6 +207,23 @@ std::string TMessData::ToWireText() const
     part.SetText(text, GetEncodingName(kEncodingQuotedPrintable));
     wire += mime_detail::WritePart(part);
     return wire;
+}
+
+TMimeObjectReader::TMimeObjectReader(const TMessFields& fields)
+{
+    for (TFieldListIterator field(fields); field.HasMore(); field.Next())
+        data_.AddRawLine(Concat(field.GetName(), ": ", field.GetValue()));
+    data_.AddRawLine("");
+}
+
+std::unique_ptr<TMimeObject> TMimeObjectReader::Finish()
+{
+    data_.Finish();
+    if (data_.IsMime())
+        return data_.TakeMimeTree();
+    auto text = std::make_unique<TMimeTextObject>();
+    text->SetData(data_.GetText());
+    return text;
 }
 
 } // namespace quillet

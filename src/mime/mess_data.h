@@ -107,4 +107,18 @@ private:
     bool read_ = false;
 };
 
+/// A MIME object read from its header fields and then its lines, as a deciphered body is.
+class TMimeObjectReader {
+public:
+    explicit TMimeObjectReader(const TMessFields& fields);
+
+    /// One line of the content, without its line end.
+    void AddLine(std::string_view line) { data_.AddRawLine(line); }
+    /// The object: a tree, or a text part when the fields describe no parts.
+    std::unique_ptr<TMimeObject> Finish();
+
+private:
+    TMessData data_;
+};
+
 } // namespace quillet

@@ -166,3 +166,31 @@ TEST(MimeObject, ApplicationTypesAreFoundByExtension)
 
 } // namespace
 } // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(MimeObjectReader, APartComesBackFromItsFieldsAndLines)
+{
+    auto tree = std::make_unique<TMimeMultipartObject>("mixed");
+    tree->Add(std::make_unique<TMimeTextObject>()).SetText("Grüße\n", "Quoted-Printable");
+    tree->Add(std::make_unique<TMimeApplicationObject>()).SetData("\x01\x02 bytes");
+    TMessFields fields;
+    TMimeObjectIterator lines(*tree);
+    for (std::string_view line = lines.Next(); !line.empty(); line = lines.Next())
+        fields.AddLine(line);
+    TMimeObjectReader reader(fields);
+    while (lines.HasMore())
+        reader.AddLine(lines.Next());
+    const auto read = reader.Finish();
+    ASSERT_EQ(read->GetCount(), 2u);
+    EXPECT_EQ(read->GetPart(0).GetText(), "Grüße\n");
+    EXPECT_EQ(read->GetPart(1).GetData(), "\x01\x02 bytes");
+
+    TMimeObjectReader plain(TMessFields{});
+    plain.AddLine("just text");
+    EXPECT_EQ(plain.Finish()->GetText(), "just text\n");
+}
+
+} // namespace
+} // namespace quillet
