@@ -3,9 +3,11 @@
 #include "platform/text.h"
 #include "support/scratch.h"
 
+#include <QByteArray>
+
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <fstream>
 
 namespace quillet {
 namespace {
@@ -46,7 +48,8 @@ std::string PlainMessage()
 std::string MimeMessage()
 {
     const std::string half = Paragraphs(kMessageBytes / 2 - 400);
-    return Concat(Headers(), "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n",
+    return Concat(
+        Headers(), "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n",
         "--b1\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n",
         half, "--b1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<html><body><p>", half, "</p></body></html>\r\n",
         "--b1--\r\n");
@@ -101,42 +104,47 @@ void WriteMime(benchmark::State& state)
 }
 BENCHMARK(WriteMime);
 
-long PeakResidentKilobytes()
+// A field of /proc/self/status in kilobytes.
+long StatusKilobytes(std::string_view field)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream file("/proc/self/status");
+    const std::string status((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t at = status.find(Concat(field, ":"));
+    return at == std::string::npos ? 0
+                                   : ParseLong(TrimLeft(std::string_view(status).substr(at + field.size() + 1), " \t"));
 }
 
-// A 25 MB attachment read from the wire and written back; the counters give the peak memory above the start.
+// A 25 MB attachment read from the wire and written back. Its lines are made as they are fed, so that nothing large
+// is resident before; the counter gives the peak memory above the start.
 void LargeAttachment(benchmark::State& state)
 {
+    constexpr size_t kAttachmentBytes = 25 * 1024 * 1024;
+    constexpr size_t kBytesPerLine = 57;
     const TScratchDirectory downloads;
     TMimeObject::SetDownloadDirectory(downloads.GetPath());
-    std::vector<std::string> lines;
-    {
-        TMessData source;
-        source.GetFields().SetValue("Subject", "large");
-        auto tree = std::make_unique<TMimeMultipartObject>("mixed");
-        tree->Add(std::make_unique<TMimeTextObject>()).SetText("see attached\n", "7Bit");
-        std::string bytes(25 * 1024 * 1024, '\0');
-        for (size_t at = 0; at < bytes.size(); ++at)
-            bytes[at] = static_cast<char>(at * 2654435761u >> 13);
-        tree->Add(std::make_unique<TMimeApplicationObject>()).SetData(std::move(bytes));
-        source.SetMimeTree(std::move(tree));
-        lines = Lines(source.ToWireText());
-    }
-    const long before = PeakResidentKilobytes();
+    const std::string head = "Subject: large\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                             "--b\r\nContent-Type: text/plain\r\n\r\nsee attached\r\n--b\r\n"
+                             "Content-Type: application/octet-stream; name=big.bin\r\n"
+                             "Content-Transfer-Encoding: base64\r\n\r\n";
+    const long before = StatusKilobytes("VmRSS");
     for (auto _ : state) {
         TMessData data;
-        for (const std::string& line : lines)
+        for (const std::string_view line : SplitLines(head))
             data.AddRawLine(line);
+        char chunk[kBytesPerLine];
+        for (size_t at = 0; at < kAttachmentBytes; at += kBytesPerLine) {
+            const size_t size = std::min(kBytesPerLine, kAttachmentBytes - at);
+            for (size_t i = 0; i < size; ++i)
+                chunk[i] = static_cast<char>((at + i) * 2654435761u >> 13);
+            data.AddRawLine(QByteArray(chunk, static_cast<qsizetype>(size)).toBase64().toStdString());
+        }
+        data.AddRawLine("--b--");
         data.Finish();
         benchmark::DoNotOptimize(data.ToWireText().size());
         for (const auto& file : std::filesystem::directory_iterator(downloads.GetPath()))
             RemoveFile(file.path());
     }
-    state.counters["peak_extra_MB"] = static_cast<double>(PeakResidentKilobytes() - before) / 1024.0;
+    state.counters["peak_extra_MB"] = static_cast<double>(StatusKilobytes("VmHWM") - before) / 1024.0;
     TMimeObject::SetDownloadDirectory({});
 }
 BENCHMARK(LargeAttachment)->Unit(benchmark::kMillisecond)->Iterations(2);

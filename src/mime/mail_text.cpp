@@ -109,6 +109,10 @@ std::string DecodeHeaderValue(std::string_view raw)
 
 std::string EncodeHeaderField(std::string_view name, std::string_view value)
 {
+    constexpr size_t kFoldColumn = 78;
+    const bool printable = std::ranges::all_of(value, [](char c) { return c >= ' ' && c <= '~'; });
+    if (printable && name.size() + 2 + value.size() <= kFoldColumn && value.find("=?") == std::string_view::npos)
+        return Concat(name, ": ", value, "\r\n");
     const std::string line = ToValidUtf8(value);
     std::string folded;
     if (IsAddressField(name))

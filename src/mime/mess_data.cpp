@@ -54,11 +54,22 @@ void AppendWithCrLf(std::string& wire, std::string_view text)
 
 } // namespace
 
+// The Content-* header lines go first into the buffer, so that the parts reader finds a whole part in it.
 struct TMessData::TRawText {
     bool inBody = false;
     bool lastWasContentField = false;
     std::string contentHeaders;
-    std::string body;
+    mime_detail::TGrowingBuffer buffer;
+    size_t bodyStart = 0;
+
+    void StartBody()
+    {
+        inBody = true;
+        buffer.Append(contentHeaders);
+        buffer.Append("\n");
+        bodyStart = buffer.Size();
+    }
+    std::string_view Body() const { return buffer.View().substr(bodyStart); }
 };
 
 TMessData::TMessData() = default;
@@ -86,7 +97,7 @@ void TMessData::SetInitialTextLength(uint64_t bytes)
 {
     if (!raw_)
         raw_ = std::make_unique<TRawText>();
-    raw_->body.reserve(static_cast<size_t>(std::min({bytes, kMaxReservation, kMaxMessageBytes})));
+    raw_->buffer.Reserve(static_cast<size_t>(std::min({bytes, kMaxReservation, kMaxMessageBytes})));
 }
 
 void TMessData::AddRawLine(std::string_view line)
@@ -101,7 +112,7 @@ void TMessData::AddRawLine(std::string_view line)
         const bool isField = !line.empty() && line.find(':') != std::string_view::npos;
         if (line.empty() || (!continues && !isField)) {
             // The header ends at its empty line, or at a line that cannot be part of it, which the body keeps.
-            raw.inBody = true;
+            raw.StartBody();
             if (line.empty())
                 return;
         } else {
@@ -112,9 +123,10 @@ void TMessData::AddRawLine(std::string_view line)
             return;
         }
     }
-    if (raw.body.size() + line.size() + 1 > kMaxMessageBytes)
+    if (raw.buffer.Size() + line.size() + 1 > kMaxMessageBytes)
         return;
-    raw.body.append(line).append("\n");
+    raw.buffer.Append(line);
+    raw.buffer.Append("\n");
 }
 
 void TMessData::Finish()
@@ -123,13 +135,15 @@ void TMessData::Finish()
     if (!raw)
         return;
     fields_.DecodeAll();
+    if (!raw->inBody)
+        raw->StartBody();
     if (raw->contentHeaders.empty() && !fields_.HasValue("MIME-Version")) {
-        FinishAsText(raw->body);
+        FinishAsText(raw->Body());
         return;
     }
-    std::unique_ptr<TMimeObject> tree = mime_detail::ReadParts(raw->contentHeaders, raw->body);
+    std::unique_ptr<TMimeObject> tree = mime_detail::ReadParts(raw->buffer);
     if (!tree) {
-        FinishAsText(raw->body);
+        FinishAsText(raw->Body());
         return;
     }
     // A lone plain text is the message's text; anything else stays a tree.
@@ -200,12 +214,13 @@ std::string TMessData::ToWireText() const
     }
     wire += "MIME-Version: 1.0\r\n";
     if (tree_) {
-        wire += mime_detail::WritePart(*tree_);
+        wire.reserve(wire.size() + mime_detail::EstimateWireSize(*tree_));
+        mime_detail::AppendPart(*tree_, wire);
         return wire;
     }
     TMimeTextObject part;
     part.SetText(text, GetEncodingName(kEncodingQuotedPrintable));
-    wire += mime_detail::WritePart(part);
+    mime_detail::AppendPart(part, wire);
     return wire;
 }
 

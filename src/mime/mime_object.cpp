@@ -165,6 +165,17 @@ bool TMimeObject::HasData() const
     return !data_.empty() || !file_.empty();
 }
 
+uint64_t TMimeObject::GetDataSize() const
+{
+    if (file_.empty())
+        return data_.size();
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(file_, error);
+    if (error)
+        return 0;
+    return std::min(size - std::min(size, fileOffset_), fileLength_);
+}
+
 std::string TMimeObject::GetData() const
 {
     if (file_.empty())

@@ -80,6 +80,8 @@ public:
     bool IsBinary() const { return binary_; }
 
     bool HasData() const;
+    /// The bytes of the content, without reading a file; 0 for a file that is not there.
+    uint64_t GetDataSize() const;
     /// The decoded bytes; throws `TMimeError` when the file cannot be read.
     std::string GetData() const;
     /// The text of a text part (UTF-8), or the bytes of another.

@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <gmime/gmime.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace quillet::mime_detail {
 namespace {
 
@@ -187,25 +190,53 @@ std::unique_ptr<TMimeObject> Convert(GMimeObject* from, int depth)
 
 } // namespace
 
-std::unique_ptr<TMimeObject> ReadParts(const std::string& contentHeaders, std::string& body)
+TGrowingBuffer::~TGrowingBuffer()
 {
-    if (CountContainerHeaders(body) > kMaxContainers)
+    std::free(data_);
+}
+
+void TGrowingBuffer::Reserve(size_t capacity)
+{
+    if (capacity <= capacity_)
+        return;
+    char* grown = static_cast<char*>(std::realloc(data_, capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
+}
+
+void TGrowingBuffer::Append(std::string_view bytes)
+{
+    if (size_ + bytes.size() > capacity_)
+        Reserve(std::max({size_ + bytes.size(), capacity_ * 2, size_t{4096}}));
+    if (!bytes.empty())
+        std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+}
+
+char* TGrowingBuffer::Release()
+{
+    char* released = data_;
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    return released;
+}
+
+std::unique_ptr<TMimeObject> ReadParts(TGrowingBuffer& message)
+{
+    if (message.Size() > G_MAXUINT || CountContainerHeaders(message.View()) > kMaxContainers)
         return nullptr;
     EnsureLibrary();
-    GByteArray* bytes = g_byte_array_sized_new(static_cast<guint>(contentHeaders.size() + 1 + body.size()));
-    g_byte_array_append(bytes, reinterpret_cast<const guint8*>(contentHeaders.data()),
-                        static_cast<guint>(contentHeaders.size()));
-    g_byte_array_append(bytes, reinterpret_cast<const guint8*>("\n"), 1);
-    g_byte_array_append(bytes, reinterpret_cast<const guint8*>(body.data()), static_cast<guint>(body.size()));
-    std::string().swap(body);
+    const size_t size = message.Size();
+    // The library frees with the allocator that the buffer uses.
+    GByteArray* bytes = g_byte_array_new_take(reinterpret_cast<guint8*>(message.Release()), size);
     TObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes));
     TObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     TObjectRef<GMimeObject> parsed(g_mime_parser_construct_part(parser.get(), nullptr));
     std::unique_ptr<TMimeObject> tree = parsed ? Convert(parsed.get(), 0) : nullptr;
-    if (!tree) {
-        const size_t skip = contentHeaders.size() + 1;
-        body.assign(reinterpret_cast<const char*>(bytes->data) + skip, bytes->len - skip);
-    }
+    if (!tree)
+        message.Append(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
     return tree;
 }
 

@@ -15,6 +15,81 @@ namespace {
 
 constexpr size_t kMaxLineBytes = 998;
 
+// A stream that appends what is written to a string, so that the wire text is made in one place.
+struct TStringSink {
+    GMimeStream parent;
+    std::string* out;
+};
+struct TStringSinkClass {
+    GMimeStreamClass parent_class;
+};
+
+G_DEFINE_TYPE(TStringSink, string_sink, GMIME_TYPE_STREAM)
+
+ssize_t SinkWrite(GMimeStream* stream, const char* bytes, size_t length)
+{
+    reinterpret_cast<TStringSink*>(stream)->out->append(bytes, length);
+    stream->position += static_cast<gint64>(length);
+    return static_cast<ssize_t>(length);
+}
+
+ssize_t SinkRead(GMimeStream*, char*, size_t)
+{
+    return -1;
+}
+int SinkSucceed(GMimeStream*)
+{
+    return 0;
+}
+gboolean SinkAtEnd(GMimeStream*)
+{
+    return TRUE;
+}
+gint64 SinkSeek(GMimeStream*, gint64, GMimeSeekWhence)
+{
+    return -1;
+}
+gint64 SinkTell(GMimeStream* stream)
+{
+    return stream->position;
+}
+gint64 SinkLength(GMimeStream*)
+{
+    return -1;
+}
+GMimeStream* SinkSubstream(GMimeStream*, gint64, gint64)
+{
+    return nullptr;
+}
+
+void string_sink_class_init(TStringSinkClass* type)
+{
+    GMimeStreamClass* stream = GMIME_STREAM_CLASS(type);
+    stream->read = SinkRead;
+    stream->write = SinkWrite;
+    stream->flush = SinkSucceed;
+    stream->close = SinkSucceed;
+    stream->eos = SinkAtEnd;
+    stream->reset = SinkSucceed;
+    stream->seek = SinkSeek;
+    stream->tell = SinkTell;
+    stream->length = SinkLength;
+    stream->substream = SinkSubstream;
+}
+
+void string_sink_init(TStringSink* sink)
+{
+    sink->out = nullptr;
+}
+
+GMimeStream* StringSinkNew(std::string& out)
+{
+    auto* sink = static_cast<TStringSink*>(g_object_new(string_sink_get_type(), nullptr));
+    sink->out = &out;
+    g_mime_stream_construct(GMIME_STREAM(sink), 0, -1);
+    return GMIME_STREAM(sink);
+}
+
 bool HasLongLine(std::string_view text)
 {
     size_t start = 0;
@@ -162,19 +237,35 @@ TObjectRef<GMimeObject> Build(const TMimeObject& from, int depth)
 
 } // namespace
 
+uint64_t EstimateWireSize(const TMimeObject& part)
+{
+    constexpr uint64_t kHeaderAllowance = 1024;
+    const uint64_t content = part.GetDataSize();
+    // Base64 and quoted-printable with their line ends stay within 1.4 times the bytes for common content.
+    uint64_t estimate = kHeaderAllowance + content / 5 * 7;
+    for (size_t at = 0; at < part.GetCount(); ++at)
+        estimate += EstimateWireSize(part.GetPart(at));
+    return estimate;
+}
+
 std::string WritePart(const TMimeObject& part)
+{
+    std::string wire;
+    AppendPart(part, wire);
+    return wire;
+}
+
+void AppendPart(const TMimeObject& part, std::string& wire)
 {
     EnsureLibrary();
     TObjectRef<GMimeObject> built = Build(part, 0);
-    TObjectRef<GMimeStream> stream(g_mime_stream_mem_new());
+    TObjectRef<GMimeStream> sink(StringSinkNew(wire));
     GMimeFormatOptions* format = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(format, GMIME_NEWLINE_FORMAT_DOS);
-    const ssize_t written = g_mime_object_write_to_stream(built.get(), format, stream.get());
+    const ssize_t written = g_mime_object_write_to_stream(built.get(), format, sink.get());
     g_mime_format_options_free(format);
     if (written < 0)
         throw TMimeError("A part of the message could not be read.");
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
 } // namespace quillet::mime_detail
