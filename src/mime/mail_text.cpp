@@ -103,6 +103,9 @@ std::string DecodeHeaderValue(std::string_view raw)
         TCString decoded(g_mime_utils_header_decode_text(ParserOptions(), text.c_str()));
         if (decoded)
             text = ToValidUtf8(decoded.get());
+        // An encoded word may spell a line break, which must not reach a stored line or the wire.
+        text = ReplaceAll(ReplaceAll(text, "\r\n", " "), "\r", " ");
+        std::ranges::replace(text, '\n', ' ');
     }
     return std::string(Trim(text, kWhiteSpace));
 }
@@ -235,8 +238,12 @@ std::string LimitLineLength(std::string_view text, size_t width)
             const size_t blank = piece.rfind(' ');
             if (blank != std::string_view::npos && blank > 0)
                 piece = piece.substr(0, blank + 1);
-            if (piece.empty())
-                piece = line.substr(0, std::min(line.size(), size_t{4}));
+            if (piece.empty()) {
+                // A width narrower than one character still moves on by that character.
+                size_t next = 0;
+                NextCharacter(line, next);
+                piece = line.substr(0, next);
+            }
             limited.append(TrimRight(piece)).append("\n");
             line.remove_prefix(piece.size());
         }

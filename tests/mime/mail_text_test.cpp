@@ -62,6 +62,7 @@ TEST(MailText, LinesAreLimitedAtBlanksWhereTheyCanBe)
     EXPECT_EQ(LimitLineLength("one two three four", 9), "one two\nthree\nfour\n");
     EXPECT_EQ(LimitLineLength("abcdefghij\r\nxy", 4), "abcd\nefgh\nij\nxy\n");
     EXPECT_EQ(LimitLineLength("ééé", 3), "é\né\né\n");
+    EXPECT_EQ(LimitLineLength("✓✓", 1), "✓\n✓\n");
 }
 
 TEST(DownloadFile, NamesAreHarmlessAndNew)

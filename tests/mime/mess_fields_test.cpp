@@ -28,6 +28,7 @@ TEST(MessFields, ReceivedValuesAreUnfoldedDecodedAndUtf8)
         {{"Subject: raw caf\xE9 \x95"}, "raw café •"},
         {{"Subject:=?utf-8?B?", " w6k=?="}, "é"},
         {{"SUBJECT : spaced name"}, "spaced name"},
+        {{"Subject: =?utf-8?Q?one=0D=0Atwo=0Athree?="}, "one two three"},
     };
     for (const auto& [lines, value] : cases) {
         TMessFields fields;
