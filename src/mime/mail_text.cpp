@@ -233,6 +233,7 @@ std::string LimitLineLength(std::string_view text, size_t width)
     std::string limited;
     limited.reserve(text.size() + text.size() / width + 1);
     for (std::string_view line : SplitLines(text)) {
+        const bool wasEmpty = line.empty();
         while (line.size() > width) {
             std::string_view piece = CutToBytes(line, width);
             const size_t blank = piece.rfind(' ');
@@ -247,7 +248,8 @@ std::string LimitLineLength(std::string_view text, size_t width)
             limited.append(TrimRight(piece)).append("\n");
             line.remove_prefix(piece.size());
         }
-        limited.append(line).append("\n");
+        if (!line.empty() || wasEmpty)
+            limited.append(line).append("\n");
     }
     return limited;
 }
