@@ -73,6 +73,8 @@ struct TMessData::TRawText {
 };
 
 TMessData::TMessData() = default;
+TMessData::TMessData(TMessData&&) noexcept = default;
+TMessData& TMessData::operator=(TMessData&&) noexcept = default;
 TMessData::~TMessData() = default;
 
 void TMessData::Reset()

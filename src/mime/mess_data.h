@@ -30,6 +30,8 @@ public:
     TMessData();
     TMessData(const TMessData&) = delete;
     TMessData& operator=(const TMessData&) = delete;
+    TMessData(TMessData&&) noexcept;
+    TMessData& operator=(TMessData&&) noexcept;
     ~TMessData();
 
     /// Empties the message: fields, text, tree and identity.

@@ -22,9 +22,15 @@ TEST(MessData, APlainMessageGoesOutAsItCameWithoutPrivateOrBlindFields)
     EXPECT_EQ(message.GetFields().GetValue("bcc"), "carol@example.org");
     EXPECT_FALSE(message.GetFields().HasValue("_to"));
 
-    message.GetFields().SetValue("_cc", "14");
-    EXPECT_EQ(message.ToWireText(), "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: Lunch\r\n\r\n"
-                                    "See you at noon.\r\n.\r\n..dots stay\r\n");
+    message.SetRecordNumber(12);
+    message.SetCabinetCode("_OUT");
+    TMessData moved = std::move(message);
+    EXPECT_EQ(moved.GetRecordNumber(), 12);
+    EXPECT_EQ(moved.GetCabinetCode(), "_OUT");
+
+    moved.GetFields().SetValue("_cc", "14");
+    EXPECT_EQ(moved.ToWireText(), "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: Lunch\r\n\r\n"
+                                  "See you at noon.\r\n.\r\n..dots stay\r\n");
 }
 
 TEST(MessData, UndeclaredEightBitTextIsReadAsUtf8ElseAsWindows1252)
