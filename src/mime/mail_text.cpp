@@ -139,10 +139,11 @@ bool IsUtf8Charset(std::string_view charset)
 std::string ConvertToUtf8(std::string_view bytes, std::string_view charset)
 {
     const std::string name(Trim(charset, kWhiteSpace));
-    // Most text is ASCII, which every charset but the stateful ones spells the same.
-    const bool stateful =
-        StartsWithNoCase(name, "iso-2022") || StartsWithNoCase(name, "utf-7") || StartsWithNoCase(name, "hz");
-    if (name.empty() || IsUtf8Charset(name) || (IsAscii(bytes) && !stateful))
+    // Most text is ASCII, which every charset but the stateful and the wide ones spells the same.
+    constexpr std::array kNotAsciiAlike{"iso-2022", "utf-7", "hz", "utf-16", "utf-32", "ucs", "unicode"};
+    const bool asciiAlike =
+        std::ranges::none_of(kNotAsciiAlike, [&](const char* prefix) { return StartsWithNoCase(name, prefix); });
+    if (name.empty() || IsUtf8Charset(name) || (IsAscii(bytes) && asciiAlike))
         return IsValidUtf8(bytes) ? std::string(bytes) : ToValidUtf8(bytes);
     EnsureLibrary();
     iconv_t converter = g_mime_iconv_open("UTF-8", name.c_str());

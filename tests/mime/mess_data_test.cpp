@@ -60,6 +60,7 @@ TEST(MessData, DeclaredCharsetsBecomeUtf8AndAMailReaderReadsThemBack)
         {"iso-8859-1", "quoted-printable", "caf=E9 cr=E8me", "café crème"},
         {"iso-2022-jp", "base64", "GyRCJDMkcyRLJEEkTxsoQgo=", "こんにちは"},
         {"utf-8", "8bit", "\xE2\x9C\x93 na\xC3\xAFve", "✓ naïve"},
+        {"utf-16le", "base64", "SABpAAoA", "Hi"},
         {"x-unknown", "8bit", "caf\xE9", "café"},
     };
     for (const TCase& test : cases) {
