@@ -19,6 +19,20 @@ namespace {
 
 // More containers than this in one message is a construction, not mail; it is kept as text.
 constexpr size_t kMaxContainers = 2000;
+// No message fills the download directory: parts beyond this many files stay in memory.
+constexpr size_t kMaxSavedFiles = 500;
+
+struct TReading {
+    size_t filesLeft = kMaxSavedFiles;
+
+    bool TakeFile()
+    {
+        if (filesLeft == 0)
+            return false;
+        --filesLeft;
+        return true;
+    }
+};
 
 size_t CountContainerHeaders(std::string_view text)
 {
@@ -118,9 +132,9 @@ bool DecodeToDownloadFile(GMimeDataWrapper* content, TMimeObject& to)
     return true;
 }
 
-std::unique_ptr<TMimeObject> Convert(GMimeObject* from, int depth);
+std::unique_ptr<TMimeObject> Convert(GMimeObject* from, int depth, TReading& reading);
 
-std::unique_ptr<TMimeObject> ConvertPart(GMimePart* from)
+std::unique_ptr<TMimeObject> ConvertPart(GMimePart* from, TReading& reading)
 {
     GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(from));
     auto to = std::make_unique<TMimeObject>(Text(g_mime_content_type_get_media_type(type)),
@@ -134,22 +148,22 @@ std::unique_ptr<TMimeObject> ConvertPart(GMimePart* from)
         to->SetData(ConvertToUtf8(Decoded(content), to->GetParameter("charset")));
         if (!to->GetParameter("charset").empty())
             to->SetParameter("charset", "utf-8");
-        if (to->IsAttachment() || !to->GetSuggestedName().empty())
+        if ((to->IsAttachment() || !to->GetSuggestedName().empty()) && reading.TakeFile())
             to->SaveToDownloadDirectory();
-    } else if (!DecodeToDownloadFile(content, *to)) {
+    } else if (!reading.TakeFile() || !DecodeToDownloadFile(content, *to)) {
         to->SetData(Decoded(content));
     }
     return to;
 }
 
-std::unique_ptr<TMimeObject> ConvertMultipart(GMimeMultipart* from, int depth)
+std::unique_ptr<TMimeObject> ConvertMultipart(GMimeMultipart* from, int depth, TReading& reading)
 {
     GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(from));
     auto to = std::make_unique<TMimeMultipartObject>(Text(g_mime_content_type_get_media_subtype(type)));
     CopyHeaders(GMIME_OBJECT(from), *to);
     const int count = g_mime_multipart_get_count(from);
     for (int at = 0; at < count; ++at)
-        to->Add(Convert(g_mime_multipart_get_part(from, at), depth + 1));
+        to->Add(Convert(g_mime_multipart_get_part(from, at), depth + 1, reading));
     if (count == 0) {
         // Without a boundary the parts cannot be told apart: the content is kept as one text.
         auto text = std::make_unique<TMimeTextObject>();
@@ -160,7 +174,7 @@ std::unique_ptr<TMimeObject> ConvertMultipart(GMimeMultipart* from, int depth)
     return to;
 }
 
-std::unique_ptr<TMimeObject> ConvertMessagePart(GMimeMessagePart* from)
+std::unique_ptr<TMimeObject> ConvertMessagePart(GMimeMessagePart* from, TReading& reading)
 {
     GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(from));
     auto to =
@@ -168,11 +182,12 @@ std::unique_ptr<TMimeObject> ConvertMessagePart(GMimeMessagePart* from)
     CopyHeaders(GMIME_OBJECT(from), *to);
     GMimeMessage* message = g_mime_message_part_get_message(from);
     to->SetData(message ? ToString(GMIME_OBJECT(message)) : std::string());
-    to->SaveToDownloadDirectory();
+    if (reading.TakeFile())
+        to->SaveToDownloadDirectory();
     return to;
 }
 
-std::unique_ptr<TMimeObject> Convert(GMimeObject* from, int depth)
+std::unique_ptr<TMimeObject> Convert(GMimeObject* from, int depth, TReading& reading)
 {
     if (depth >= TMimeObject::kMaxDepth ||
         (!GMIME_IS_MULTIPART(from) && !GMIME_IS_PART(from) && !GMIME_IS_MESSAGE_PART(from))) {
@@ -182,10 +197,10 @@ std::unique_ptr<TMimeObject> Convert(GMimeObject* from, int depth)
         return kept;
     }
     if (GMIME_IS_MULTIPART(from))
-        return ConvertMultipart(GMIME_MULTIPART(from), depth);
+        return ConvertMultipart(GMIME_MULTIPART(from), depth, reading);
     if (GMIME_IS_MESSAGE_PART(from))
-        return ConvertMessagePart(GMIME_MESSAGE_PART(from));
-    return ConvertPart(GMIME_PART(from));
+        return ConvertMessagePart(GMIME_MESSAGE_PART(from), reading);
+    return ConvertPart(GMIME_PART(from), reading);
 }
 
 } // namespace
@@ -234,7 +249,8 @@ std::unique_ptr<TMimeObject> ReadParts(TGrowingBuffer& message)
     TObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes));
     TObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     TObjectRef<GMimeObject> parsed(g_mime_parser_construct_part(parser.get(), nullptr));
-    std::unique_ptr<TMimeObject> tree = parsed ? Convert(parsed.get(), 0) : nullptr;
+    TReading reading;
+    std::unique_ptr<TMimeObject> tree = parsed ? Convert(parsed.get(), 0, reading) : nullptr;
     if (!tree)
         message.Append(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
     return tree;

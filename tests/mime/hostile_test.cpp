@@ -124,6 +124,21 @@ TEST(HostileInput, ASenderNeverChoosesAPathAndNoSavedFileIsExecutable)
     }
 }
 
+TEST(HostileInput, AMessageOfManyFilesDoesNotFillTheDownloadDirectory)
+{
+    const TDownloadDirectory downloads;
+    std::string text = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "--m\nContent-Type: application/octet-stream; name=f.bin\n\nx\n";
+    TMessData message;
+    ParseInto(message, text + "--m--\n");
+    ASSERT_EQ(message.GetMimeTree()->GetCount(), 3000u);
+    const auto saved = std::distance(std::filesystem::directory_iterator(downloads.GetPath()), {});
+    EXPECT_GT(saved, 0);
+    EXPECT_LE(saved, 1000);
+    EXPECT_EQ(message.GetMimeTree()->GetPart(2999).GetData(), "x");
+}
+
 TEST(HostileInput, PrivateFieldsNeverComeInFromTheWire)
 {
     TMessData message;
