@@ -35,6 +35,7 @@ int16_t GetEncodingCode(std::string_view name);
 /// Text parts hold UTF-8; other content lies in memory or in a file.
 class TMimeObject {
 public:
+    /// Received parts nested deeper are kept whole as text; a stored tree nested deeper is refused.
     static constexpr int kMaxDepth = 64;
 
     TMimeObject(std::string_view type, std::string_view subtype, int16_t encoding);

@@ -83,6 +83,30 @@ TEST(HostileInput, NothingCrashesHangsOrPassesTheLineLimit)
     }
 }
 
+TEST(HostileInput, RandomDamageToAGoodMessageIsSurvived)
+{
+    const TDownloadDirectory downloads;
+    const std::string good = Concat(
+        AttachmentNamed("report.pdf"), "\n--x\nContent-Type: multipart/alternative; ",
+        "boundary=y\n\n--y\nContent-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: quoted-printable\n\n",
+        "=F0=D2=C9=D7=C5=D4\n--y\nContent-Type: text/html\n\n<p>x</p>\n--y--\n--x--\n");
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = good;
+        for (int hit = 0; hit < 1 + round % 8; ++hit) {
+            const size_t at = random() % damaged.size();
+            switch (random() % 3) {
+            case 0: damaged[at] = static_cast<char>(random()); break;
+            case 1: damaged.erase(at, random() % 40); break;
+            default: damaged.insert(at, damaged.substr(random() % damaged.size(), random() % 60)); break;
+            }
+        }
+        TMessData message;
+        ParseInto(message, damaged);
+        EXPECT_LE(LongestLine(message.ToWireText()), 998u) << round;
+    }
+}
+
 TEST(HostileInput, NoReceivedContentIsDropped)
 {
     TMessData noBoundary;
