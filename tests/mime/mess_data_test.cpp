@@ -148,5 +148,55 @@ TEST(MessData, AMessageWithAnUnreadableAttachmentDoesNotGoOut)
     EXPECT_THROW(message.ToWireText(), TMimeError);
 }
 
+TEST(MessData, TheBodyComesFromAFileBlockAndResetEmptiesEverything)
+{
+    const TScratchDirectory scratch;
+    const TFile memo(scratch.Write("memo", "headerBODY TEXTtrailer"), TFile::Mode::Read);
+    TMessData message;
+    message.SetInitialTextLength(uint64_t{1} << 40);
+    message.SetBodyFromFile(memo, 6, 9);
+    EXPECT_EQ(message.GetText(), "BODY TEXT");
+    message.SetBodyFromFile(memo, 15, 1000);
+    EXPECT_EQ(message.GetText(), "trailer");
+    message.SetBodyFromFile(memo, 1000, 5);
+    EXPECT_EQ(message.GetText(), "");
+
+    message.SetMimeTree(std::make_unique<TMimeTextObject>());
+    EXPECT_TRUE(message.IsMime());
+    message.ClearBody();
+    EXPECT_FALSE(message.IsMime());
+
+    message.SetRecordNumber(3);
+    message.SetId("00000012");
+    message.SetType(1);
+    message.SetFlags(4);
+    message.SetRead(true);
+    message.SetSentTime(TTime::Now());
+    message.GetFields().SetValue("Subject", "x");
+    message.GetFields().SetAccountId(2);
+    message.Reset();
+    EXPECT_EQ(message.GetRecordNumber(), -1);
+    EXPECT_EQ(message.GetId(), "");
+    EXPECT_EQ(message.GetType(), 0);
+    EXPECT_EQ(message.GetFlags(), 0);
+    EXPECT_FALSE(message.GetRead());
+    EXPECT_FALSE(message.GetSentTime().IsValid());
+    EXPECT_TRUE(message.GetFields().IsEmpty());
+    EXPECT_EQ(message.GetFields().GetAccountId(), -1);
+}
+
+TEST(MessData, AHeaderWithoutItsEmptyLineStillEndsAtTheFirstLineThatIsNoField)
+{
+    TMessData message;
+    ParseInto(message, "Subject: no gap\nThis line has no colon\nSecond: line of the body\n");
+    EXPECT_EQ(message.GetFields().GetCount(), 1u);
+    EXPECT_EQ(message.GetText(), "This line has no colon\nSecond: line of the body\n");
+
+    TMessData headersOnly;
+    ParseInto(headersOnly, "Subject: only\nMIME-Version: 1.0\nContent-Type: text/plain\n");
+    EXPECT_EQ(headersOnly.GetFields().GetValue("subject"), "only");
+    EXPECT_EQ(headersOnly.GetText(), "");
+}
+
 } // namespace
 } // namespace quillet

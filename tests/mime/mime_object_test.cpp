@@ -138,6 +138,24 @@ TEST(MimeObject, PartsAreIteratedLineByLine)
                                    "one", "two"));
 }
 
+TEST(MimeObject, TheBodyObjectStreamsTheContentOrIsNull)
+{
+    const TScratchDirectory scratch;
+    TMimeApplicationObject part;
+    EXPECT_EQ(part.GetBodyObject(), nullptr);
+    part.SetData("in memory");
+    EXPECT_EQ(part.GetDataSize(), 9u);
+    auto stream = part.GetBodyObject();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*stream), {}), "in memory");
+    part.SetDataFromFileBlock(scratch.Write("block", "0123456789"), 3, 4);
+    EXPECT_EQ(part.GetDataSize(), 4u);
+    EXPECT_EQ(part.GetData(), "3456");
+    part.AttachFile(scratch / "missing", "", "Base64");
+    EXPECT_EQ(part.GetBodyObject(), nullptr);
+    EXPECT_THROW(part.GetData(), TMimeError);
+}
+
 TEST(MimeObject, EncodingNamesAndCodes)
 {
     const std::pair<int16_t, std::string_view> cases[] = {
