@@ -93,6 +93,7 @@ void TMessData::Reset()
     sent_ = {};
     received_ = {};
     read_ = false;
+    truncated_ = false;
 }
 
 void TMessData::SetInitialTextLength(uint64_t bytes)
@@ -125,8 +126,10 @@ void TMessData::AddRawLine(std::string_view line)
             return;
         }
     }
-    if (raw.buffer.Size() + line.size() + 1 > kMaxMessageBytes)
+    if (raw.buffer.Size() + line.size() + 1 > kMaxMessageBytes) {
+        truncated_ = true;
         return;
+    }
     raw.buffer.Append(line);
     raw.buffer.Append("\n");
 }

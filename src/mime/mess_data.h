@@ -43,6 +43,8 @@ public:
     void AddRawLine(std::string_view line);
     /// Fields, text or MIME tree become readable. A message whose parts cannot be read is kept as text.
     void Finish();
+    /// Lines were left out because the message passed `kMaxMessageBytes`.
+    bool IsTruncated() const { return truncated_; }
 
     TMessFields& GetFields() { return fields_; }
     const TMessFields& GetFields() const { return fields_; }
@@ -107,6 +109,7 @@ private:
     TTime sent_;
     TTime received_;
     bool read_ = false;
+    bool truncated_ = false;
 };
 
 /// A MIME object read from its header fields and then its lines, as a deciphered body is.
