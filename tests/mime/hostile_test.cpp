@@ -148,6 +148,23 @@ TEST(HostileInput, ASenderNeverChoosesAPathAndNoSavedFileIsExecutable)
     }
 }
 
+TEST(HostileInput, EncodedNamesAreDecodedBeforeTheyAreCut)
+{
+    const TDownloadDirectory downloads;
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"name=\"=?utf-8?B?UsOpc3Vtw6kucGRm?=\"", "Résumé.pdf"},
+        {"name*=utf-8''%2E%2E%2Fup%C3%A9.txt", "upé.txt"},
+        {"name*0=\"long\"; name*1=\"name.doc\"", "longname.doc"},
+    };
+    for (const auto& [parameter, saved] : cases) {
+        TMessData message;
+        ParseInto(message, Concat("MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=x\n\n--x\n",
+                                  "Content-Type: application/octet-stream; ", parameter, "\n\nabc\n--x--\n"));
+        ASSERT_TRUE(message.IsMime()) << parameter;
+        EXPECT_EQ(message.GetMimeTree()->GetPart(0).GetFilePath(), downloads / saved) << parameter;
+    }
+}
+
 TEST(HostileInput, AMessageOfManyFilesDoesNotFillTheDownloadDirectory)
 {
     const TDownloadDirectory downloads;
