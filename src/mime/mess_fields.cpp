@@ -54,8 +54,13 @@ void TMessFields::AddLine(std::string_view rawLine)
         if (!lastTakesContinuation_)
             return;
         TField& last = fields_.back();
-        if (last.raw && last.value.size() + rawLine.size() + 1 <= kMaxValueBytes)
+        if (last.value.size() + rawLine.size() + 1 > kMaxValueBytes)
+            return;
+        // A field read before its continuation came is decoded already; the continuation joins it decoded.
+        if (last.raw)
             last.value.append("\n").append(rawLine);
+        else
+            last.value.append(" ").append(DecodeHeaderValue(rawLine));
         return;
     }
     lastTakesContinuation_ = false;

@@ -38,6 +38,15 @@ TEST(MessFields, ReceivedValuesAreUnfoldedDecodedAndUtf8)
     }
 }
 
+TEST(MessFields, AContinuationAfterAReadStillJoinsItsField)
+{
+    TMessFields fields;
+    fields.AddLine("Subject: first");
+    EXPECT_EQ(fields.GetValue("Subject"), "first");
+    fields.AddLine(" =?utf-8?Q?second_=C3=A9?=");
+    EXPECT_EQ(fields.GetValue("Subject"), "first second é");
+}
+
 TEST(MessFields, PrivateFieldsAndLinesWithoutANameAreDropped)
 {
     const TMessFields fields = FromLines({"_to: 17,18", " continued", "no colon here", "_ImportIn: 1", "X-Ok: yes",
