@@ -173,8 +173,8 @@ TObjectRef<GMimeObject> BuildLeaf(const TMimeObject& from)
 {
     std::string memory;
     TObjectRef<GMimeStream> content;
-    if (from.IsText() && !from.IsBinary()) {
-        // Text is held as UTF-8, so it says so; the library copies it in as it stands.
+    if (from.IsText() && !from.IsBinary() && from.GetFilePath().empty()) {
+        // Text in memory is held as UTF-8, so it says so. A file keeps its bytes as they are, whatever its type.
         memory = ToValidUtf8(from.GetData());
         content.reset(g_mime_stream_mem_new_with_buffer(memory.data(), memory.size()));
         GMimeTextPart* text = g_mime_text_part_new_with_subtype(from.GetSubtype().c_str());

@@ -25,8 +25,8 @@ std::string Binary(size_t size)
     return bytes;
 }
 
-// mixed(alternative(plain, html), a PDF with a non-ASCII name, an enclosed message, a large binary file)
-std::unique_ptr<TMimeObject> EveryKindOfPart(const Path& largeFile)
+// mixed(alternative(plain, html), a PDF with a non-ASCII name, an enclosed message, a large binary file, a text file)
+std::unique_ptr<TMimeObject> EveryKindOfPart(const Path& largeFile, const Path& textFile)
 {
     auto tree = std::make_unique<TMimeMultipartObject>("mixed");
     auto& alternative = tree->Add(std::make_unique<TMimeMultipartObject>("alternative"));
@@ -38,6 +38,10 @@ std::unique_ptr<TMimeObject> EveryKindOfPart(const Path& largeFile)
     pdf.SetField("Content-Description", "My résumé");
     tree->Add(std::make_unique<TMimeObject>("message", "rfc822", kEncoding7Bit)).SetData(std::string(kEnclosed));
     tree->Add(std::make_unique<TMimeApplicationObject>()).AttachFile(largeFile, "", "Base64");
+    auto& text = tree->Add(std::make_unique<TMimeApplicationObject>());
+    text.AttachFile(textFile, "", "Base64");
+    text.SetType("text");
+    text.SetSubtype("plain");
     return tree;
 }
 
@@ -46,9 +50,10 @@ TEST(MimeObject, EveryKindOfPartSurvivesTheWireBothWays)
     const TScratchDirectory scratch;
     const std::string large = Binary(20 * 1024 * 1024);
     const Path largeFile = scratch.Write("data.bin", large);
+    const Path textFile = scratch.Write("notes.txt", "caf\xE9\n");
     TMessData message;
     message.GetFields().SetValue("Subject", "Every part");
-    message.SetMimeTree(EveryKindOfPart(largeFile));
+    message.SetMimeTree(EveryKindOfPart(largeFile, textFile));
     const std::string wire = message.ToWireText();
     EXPECT_LE(LongestLine(wire), 998u);
 
@@ -63,6 +68,7 @@ TEST(MimeObject, EveryKindOfPartSurvivesTheWireBothWays)
     EXPECT_THAT(read, HasSubstr(Concat("multipart\tmessage/rfc822\n", textPart("text/plain", "The inner text.\n"))));
     EXPECT_THAT(read, HasSubstr(Concat("part\tapplication/octet-stream\tdata.bin\t", std::to_string(large.size()), "\t",
                                        Sha256(large))));
+    EXPECT_THAT(read, HasSubstr("part\ttext/plain\tnotes.txt\t"));
     EXPECT_THAT(read, HasSubstr("defects\t0"));
 
     const TDownloadDirectory downloads;
@@ -70,7 +76,7 @@ TEST(MimeObject, EveryKindOfPartSurvivesTheWireBothWays)
     ParseInto(back, wire);
     ASSERT_TRUE(back.IsMime());
     const TMimeObject& tree = *back.GetMimeTree();
-    ASSERT_EQ(tree.GetCount(), 4u);
+    ASSERT_EQ(tree.GetCount(), 5u);
     const TMimeObject& alternative = tree.GetPart(0);
     EXPECT_TRUE(alternative.IsType("multipart", "alternative"));
     EXPECT_EQ(alternative.GetPart(0).GetText(), "Grüße, ✓\n");
@@ -95,6 +101,8 @@ TEST(MimeObject, EveryKindOfPartSurvivesTheWireBothWays)
 
     EXPECT_EQ(tree.GetPart(3).GetFilePath(), downloads / "data.bin");
     EXPECT_TRUE(ReadFile(tree.GetPart(3).GetFilePath()) == large);
+    EXPECT_EQ(tree.GetPart(4).GetFilePath(), downloads / "notes.txt");
+    EXPECT_TRUE(tree.GetPart(4).IsAttachment());
 
     // A second copy of the message finds those names taken.
     TMessData again;
@@ -105,7 +113,7 @@ TEST(MimeObject, EveryKindOfPartSurvivesTheWireBothWays)
 TEST(MimeObject, ATreeStreamsWholeAndAShortStreamFails)
 {
     const TScratchDirectory scratch;
-    auto tree = EveryKindOfPart(scratch.Write("data.bin", "small"));
+    auto tree = EveryKindOfPart(scratch.Write("data.bin", "small"), scratch.Write("notes.txt", "text"));
     tree->SetParameter("x-note", "kept");
     tree->GetPart(3).SetDataFromFileBlock(scratch / "data.bin", 1, 3);
     opstream out;
@@ -116,7 +124,7 @@ TEST(MimeObject, ATreeStreamsWholeAndAShortStreamFails)
     const auto read = TMimeObject::ReadTree(in);
     EXPECT_EQ(in.Remaining(), 0u);
     EXPECT_EQ(read->GetParameter("X-NOTE"), "kept");
-    ASSERT_EQ(read->GetCount(), 4u);
+    ASSERT_EQ(read->GetCount(), 5u);
     EXPECT_EQ(read->GetPart(0).GetPart(1).GetText(), "<p>Grüße</p>\n");
     EXPECT_EQ(read->GetPart(1).GetSuggestedName(), "Résumé 2026.pdf");
     EXPECT_EQ(read->GetPart(1).GetDescription(), "My résumé");
