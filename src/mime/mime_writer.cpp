@@ -185,6 +185,8 @@ TObjectRef<GMimeObject> BuildLeaf(const TMimeObject& from)
         g_mime_text_part_set_charset(text, IsAscii(memory) ? "us-ascii" : "utf-8");
         g_mime_part_set_content_encoding(GMIME_PART(text), TextEncoding(from.GetEncoding(), memory));
         CopyHeaders(from, made.get());
+        if (const std::string name = from.GetSuggestedName(); !name.empty())
+            g_mime_part_set_filename(GMIME_PART(text), name.c_str());
         return made;
     }
     try {

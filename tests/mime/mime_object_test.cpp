@@ -135,6 +135,16 @@ TEST(MimeObject, ATreeStreamsWholeAndAShortStreamFails)
     }
 }
 
+TEST(MimeObject, ATextKeptInMemoryKeepsItsName)
+{
+    TMessData received;
+    ParseInto(received, "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=x\n\n--x\n"
+                        "Content-Type: text/plain; name=\"notes.txt\"\nContent-Disposition: attachment\n\nhi\n--x--\n");
+    ASSERT_TRUE(received.IsMime());
+    EXPECT_TRUE(received.GetMimeTree()->GetPart(0).GetFilePath().empty());
+    EXPECT_THAT(ReadWithMailReader(received.ToWireText()), HasSubstr("part\ttext/plain\tnotes.txt\t2\t"));
+}
+
 TEST(MimeObject, PartsAreIteratedLineByLine)
 {
     TMimeTextObject text;
