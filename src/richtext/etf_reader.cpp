@@ -16,8 +16,8 @@ constexpr int kSizeStep = 2;
 uint32_t EnrichedColour(std::string_view parameter)
 {
     const std::string name = ToLower(parameter);
-    static constexpr std::string_view kNames[] = {"red", "blue", "green", "yellow", "cyan", "magenta", "black",
-        "white"};
+    static constexpr std::string_view kNames[] = {"red",  "blue",    "green", "yellow",
+                                                  "cyan", "magenta", "black", "white"};
     if (std::ranges::find(kNames, name) != std::end(kNames))
         return HTMLColour(name);
     uint32_t colour = 0;
@@ -36,7 +36,7 @@ uint32_t EnrichedColour(std::string_view parameter)
 
 void TETFParser::AddHandler(std::string_view name, THandler handler)
 {
-    handlers_[std::string(name)] = std::move(handler);
+    handlers_[ToUpper(name)] = std::move(handler);
 }
 
 std::optional<TETFParser::TCharacter> TETFParser::ReadCharacter()
@@ -147,12 +147,10 @@ TETFParser_TX::TETFParser_TX(TTXDocExternals& externals) : TParser_TX(externals)
     On("X-SUPERSCRIPT", [this](const TETFTag& tag) { Block().SetSuperscript(!tag.closing); });
     On("X-ANCHOR", [this](const TETFTag& tag) { tag.closing ? (void)EndLink() : BeginLink(tag.parameter); });
     On("EXCERPT", [this](const TETFTag& tag) { Excerpt(tag); });
-    On("SMALLER", [this](const TETFTag& tag) {
-        Size().Set(std::abs(Size().Get()) + (tag.closing ? kSizeStep : -kSizeStep));
-    });
-    On("BIGGER", [this](const TETFTag& tag) {
-        Size().Set(std::abs(Size().Get()) + (tag.closing ? -kSizeStep : kSizeStep));
-    });
+    On("SMALLER",
+       [this](const TETFTag& tag) { Size().Set(std::abs(Size().Get()) + (tag.closing ? kSizeStep : -kSizeStep)); });
+    On("BIGGER",
+       [this](const TETFTag& tag) { Size().Set(std::abs(Size().Get()) + (tag.closing ? -kSizeStep : kSizeStep)); });
     On("COLOR", [this](const TETFTag& tag) {
         tag.closing ? Colour().Pop() : Colour().PushAndSet(EnrichedColour(tag.parameter));
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text.h"
 #include "richtext/tx_reader.h"
 
 #include <functional>
@@ -7,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/text.h"
 
 namespace quillet {
 
@@ -45,7 +44,8 @@ private:
     std::optional<TETFTag> ReadTag();
     std::string ReadParameter();
 
-    std::map<std::string, THandler, TLessNoCase> handlers_;
+    /// By upper-case name.
+    std::map<std::string, THandler, std::less<>> handlers_;
     std::string_view text_;
     size_t position_ = 0;
 };

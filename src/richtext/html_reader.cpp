@@ -21,7 +21,7 @@ void LogRefusedDocument(uint32_t result, uint32_t value, std::string_view bytes)
 {
     try {
         ReplaceFile("tx.log",
-            Format("TX Format Error 0x%X, Module %u, offset 0x%X\n", result & 0xFFFF, result >> 16, value));
+                    Format("TX Format Error 0x%X, Module %u, offset 0x%X\n", result & 0xFFFF, result >> 16, value));
         ReplaceFile("debug.tx", bytes);
     } catch (const TFileError&) {
         // The conversion has failed already; the diagnosis is a courtesy.
@@ -202,7 +202,8 @@ void THTMLParser_TX::Image(const THTMLTag& tag)
         const std::string id(Trim(std::string_view(source).substr(4)));
         if (const TTXDocExternals::TObjectData* object = Externals().Find(id)) {
             Document().AddImage(object->path, object->type, ParseInt(tag.GetAttribute("WIDTH")),
-                ParseInt(tag.GetAttribute("HEIGHT")), object->path.empty() ? object->data : std::string());
+                                ParseInt(tag.GetAttribute("HEIGHT")),
+                                object->path.empty() ? object->data : std::string());
             return;
         }
     }

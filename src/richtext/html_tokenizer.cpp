@@ -71,9 +71,9 @@ std::optional<std::string_view> BuiltInEntity(std::string_view name)
 
 uint32_t NamedColour(std::string_view name)
 {
-    static constexpr std::pair<std::string_view, uint32_t> kColours[] = {{"red", 0x0000FF}, {"blue", 0xFF0000},
-        {"green", 0x00FF00}, {"yellow", 0x00FFFF}, {"cyan", 0xFFFF00}, {"magenta", 0xFF00FF}, {"black", 0},
-        {"white", 0xFFFFFF}, {"maroon", 128}};
+    static constexpr std::pair<std::string_view, uint32_t> kColours[] = {
+        {"red", 0x0000FF},     {"blue", 0xFF0000}, {"green", 0x00FF00}, {"yellow", 0x00FFFF}, {"cyan", 0xFFFF00},
+        {"magenta", 0xFF00FF}, {"black", 0},       {"white", 0xFFFFFF}, {"maroon", 128}};
     for (const auto& [colourName, colour] : kColours)
         if (colourName == name)
             return colour;
@@ -153,7 +153,7 @@ THTMLParser::THTMLParser()
 
 void THTMLParser::AddHandler(std::string_view name, THandler handler)
 {
-    handlers_[std::string(name)] = std::move(handler);
+    handlers_[AsciiUpper(name)] = std::move(handler);
 }
 
 bool THTMLParser::BaseFont(const THTMLTag& tag)
@@ -226,7 +226,7 @@ void THTMLParser::ReadText(std::string& run)
         } else {
             const size_t start = position_;
             while (position_ < size && html_[position_] != '<' && html_[position_] != '&' &&
-                !IsHtmlWhiteSpace(html_[position_]))
+                   !IsHtmlWhiteSpace(html_[position_]))
                 ++position_;
             AppendPiece(run, html_.substr(start, position_ - start));
         }
@@ -237,7 +237,9 @@ void THTMLParser::ReadReference(std::string& run)
 {
     const size_t size = html_.size();
     const size_t start = position_++;
-    const auto endsReference = [&] { return position_ < size && (html_[position_] == ';' || IsHtmlWhiteSpace(html_[position_])); };
+    const auto endsReference = [&] {
+        return position_ < size && (html_[position_] == ';' || IsHtmlWhiteSpace(html_[position_]));
+    };
     const auto consumeSemicolon = [&] {
         if (html_[position_] == ';')
             ++position_;

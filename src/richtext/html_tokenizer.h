@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/file.h"
+#include "platform/text.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,9 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/file.h"
-#include "platform/text.h"
 
 namespace quillet {
 
@@ -73,7 +73,8 @@ private:
     std::optional<THTMLTag> ReadTag();
     void Dispatch(const THTMLTag& tag);
 
-    std::map<std::string, THandler, TLessNoCase> handlers_;
+    /// By upper-case name.
+    std::map<std::string, THandler, std::less<>> handlers_;
     std::string_view html_;
     size_t position_ = 0;
     int hiddenDepth_ = 0;

@@ -70,7 +70,7 @@ int TwipsToPixels(int twips)
 bool TTXTextBlock::TRun::SameLook(const TRun& other) const
 {
     return font == other.font && baseline == other.baseline && colour == other.colour && field == other.field &&
-        fieldFlag == other.fieldFlag && extra == other.extra && background == other.background;
+           fieldFlag == other.fieldFlag && extra == other.extra && background == other.background;
 }
 
 TTXTextBlock::TTXTextBlock()
@@ -282,8 +282,8 @@ size_t TTXTextBlock::ImagesSize() const
 {
     size_t size = 0;
     for (const TImage& image : images_)
-        size += kTXObjectHeaderSize + kTXImageInfoSize + image.path.size() + 1 +
-            FilterNameForType(image.type).size() + 1 + image.data.size();
+        size += kTXObjectHeaderSize + kTXImageInfoSize + image.path.size() + 1 + FilterNameForType(image.type).size() +
+                1 + image.data.size();
     return size;
 }
 
@@ -310,11 +310,12 @@ void TTXTextBlock::Write(std::string& out) const
         if (font == used.end())
             font = used.insert(used.end(), fonts_[run.font]);
         records.push_back({static_cast<uint16_t>(font - used.begin() + 1), run.start, run.length, run.baseline,
-            run.colour, run.field, run.field != 0 ? kTXWrittenFieldFlag : uint8_t{0}, run.extra, run.background});
+                           run.colour, run.field, run.field != 0 ? kTXWrittenFieldFlag : uint8_t{0}, run.extra,
+                           run.background});
     }
     Require(text_.size() <= kTXMaxText && records.size() <= 0xFFFF && paragraphs_.size() <= 0xFFFF &&
-            images_.size() <= 0xFFFF && fields_.size() <= 0xFFFF,
-        "tlen");
+                images_.size() <= 0xFFFF && fields_.size() <= 0xFFFF,
+            "tlen");
 
     const uint32_t length = static_cast<uint32_t>(text_.size());
     AppendLittle(out, length);
@@ -328,7 +329,8 @@ void TTXTextBlock::Write(std::string& out) const
     header.images = static_cast<uint16_t>(images_.size());
     header.fields = static_cast<uint16_t>(fields_.size());
     header.size = static_cast<uint32_t>(18 + kTXFontBlockSize * records.size() + kTXLogFontSize * used.size() +
-        kTXPgBlockSize * paragraphs_.size() + kTXParagraphSize * formats_.size() + ImagesSize() + FieldsSize());
+                                        kTXPgBlockSize * paragraphs_.size() + kTXParagraphSize * formats_.size() +
+                                        ImagesSize() + FieldsSize());
     header.Encode(out);
 
     Require(header.wFontBlocks != 0, "tb.wFontBlocks");
@@ -369,15 +371,15 @@ void TTXTextBlock::WriteImages(std::string& out) const
         const uint32_t count =
             static_cast<uint32_t>(kTXImageInfoSize + image.path.size() + 1 + filter.size() + 1 + image.data.size());
         AppendLittle(out, uint32_t{0});
-        for (const uint16_t value : {uint16_t{kTXObjectPicture}, uint16_t{100}, uint16_t{100}, twipsWide, twipsHigh,
-                 uint16_t{0}})
+        for (const uint16_t value :
+             {uint16_t{kTXObjectPicture}, uint16_t{100}, uint16_t{100}, twipsWide, twipsHigh, uint16_t{0}})
             AppendLittle(out, value);
         AppendLittle(out, count);
         AppendLittle(out, uint16_t{0});
         AppendLittle(out, uint16_t{120});
         AppendLittle(out, count);
-        for (const uint16_t value : {uint16_t{0}, uint16_t{0}, twipsWide, twipsHigh, ClampWord(image.path.size()),
-                 ClampWord(filter.size())})
+        for (const uint16_t value :
+             {uint16_t{0}, uint16_t{0}, twipsWide, twipsHigh, ClampWord(image.path.size()), ClampWord(filter.size())})
             AppendLittle(out, value);
         std::string type = image.type.substr(0, 3);
         type.resize(4, '\0');
@@ -480,7 +482,9 @@ void TTXDoc::CloseDocument()
 
 bool TTXDoc::HasText() const
 {
-    return std::ranges::any_of(blocks_, [](const auto& block) { return !block->Text().empty(); });
+    // Blanks and breaks alone are no text.
+    return std::ranges::any_of(
+        blocks_, [](const auto& block) { return block->Text().find_first_not_of(" \t\n\v") != std::string::npos; });
 }
 
 size_t TTXDoc::Write(std::string& out) const

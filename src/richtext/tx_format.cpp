@@ -57,7 +57,7 @@ public:
     TTXDecodedDocument Decode()
     {
         if (!cursor_.Has(kTXDocHeaderSize))
-            return Fail(TTXFault::Truncated);
+            return Fail(TTXFault::Truncated, 0);
         const char* header = cursor_.Take(kTXDocHeaderSize);
         const uint16_t blocks = Field<uint16_t>(header, 2);
         const uint32_t first = Field<uint32_t>(header, 4);
@@ -78,15 +78,19 @@ public:
     }
 
 private:
-    TTXDecodedDocument Fail(uint16_t code, std::optional<size_t> offset = {})
+    void Note(uint16_t code, size_t offset)
     {
         if (result_.fault.code == TTXFault::None)
-            result_.fault = {code, module_, static_cast<uint32_t>(offset.value_or(cursor_.Position()))};
+            result_.fault = {code, module_, static_cast<uint32_t>(offset)};
+    }
+    TTXDecodedDocument Fail(uint16_t code, size_t offset)
+    {
+        Note(code, offset);
         return Finish();
     }
     bool Refuse(uint16_t code, size_t offset)
     {
-        Fail(code, offset);
+        Note(code, offset);
         return false;
     }
     TTXDecodedDocument Finish() { return std::move(result_); }
@@ -132,12 +136,13 @@ private:
             if (!cursor_.Has(kTXObjectHeaderSize))
                 return Refuse(TTXFault::Truncated, at);
             const char* header = cursor_.Take(kTXObjectHeaderSize);
-            TTXDecodedImage image{Field<uint16_t>(header, 4), Field<uint16_t>(header, 10),
-                Field<uint16_t>(header, 12), Field<uint32_t>(header, 16)};
+            TTXDecodedImage image{Field<uint16_t>(header, 4), Field<uint16_t>(header, 10), Field<uint16_t>(header, 12),
+                                  Field<uint32_t>(header, 16)};
             if (!cursor_.Has(image.byteCount))
                 return Refuse(TTXFault::BadLength, at + 16);
             const std::string_view body = cursor_.TakeView(image.byteCount);
-            if (image.kind == kTXObjectOle ? body.size() < 12 : image.kind != kTXObjectNothing && !DecodePicture(image, body))
+            if (image.kind == kTXObjectOle ? body.size() < 12
+                                           : image.kind != kTXObjectNothing && !DecodePicture(image, body))
                 return Refuse(TTXFault::BadLength, at + kTXObjectHeaderSize);
             block.images.push_back(std::move(image));
         }
@@ -191,7 +196,7 @@ private:
                 continue;
             const std::string_view name = rest.substr(4);
             block.fields.push_back({Field<uint16_t>(record, 0), Field<uint16_t>(rest.data(), 2),
-                std::string(name.substr(0, name.find('\0')))});
+                                    std::string(name.substr(0, name.find('\0')))});
             fieldNumbers_.insert(block.fields.back().number);
         }
         return true;
@@ -227,7 +232,7 @@ private:
     {
         for (const auto& [number, at] : runFields_)
             if (!fieldNumbers_.contains(number)) {
-                Fail(TTXFault::BadIndex, at);
+                Note(TTXFault::BadIndex, at);
                 return;
             }
     }
@@ -258,8 +263,8 @@ void TTXLogFont::Encode(std::string& out) const
 {
     for (const int16_t value : {lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight})
         AppendLittle(out, value);
-    for (const uint8_t value : {lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision,
-             lfQuality, lfPitchAndFamily})
+    for (const uint8_t value :
+         {lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily})
         AppendByte(out, value);
     out.append(lfFaceName.data(), lfFaceName.size());
 }
@@ -272,8 +277,8 @@ TTXLogFont TTXLogFont::Decode(const char* bytes)
     font.lfEscapement = Field<int16_t>(bytes, 4);
     font.lfOrientation = Field<int16_t>(bytes, 6);
     font.lfWeight = Field<int16_t>(bytes, 8);
-    uint8_t* flags[] = {&font.lfItalic, &font.lfUnderline, &font.lfStrikeOut, &font.lfCharSet,
-        &font.lfOutPrecision, &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily};
+    uint8_t* flags[] = {&font.lfItalic,       &font.lfUnderline,     &font.lfStrikeOut, &font.lfCharSet,
+                        &font.lfOutPrecision, &font.lfClipPrecision, &font.lfQuality,   &font.lfPitchAndFamily};
     for (size_t i = 0; i < std::size(flags); ++i)
         *flags[i] = static_cast<uint8_t>(bytes[10 + i]);
     std::copy_n(bytes + 18, kTXFaceNameSize, font.lfFaceName.begin());
@@ -295,9 +300,9 @@ void TTXFontBlock::Encode(std::string& out) const
 
 TTXFontBlock TTXFontBlock::Decode(const char* bytes)
 {
-    return {Field<uint16_t>(bytes, 0), Field<uint16_t>(bytes, 2), Field<uint16_t>(bytes, 4),
-        Field<int16_t>(bytes, 6), Field<uint32_t>(bytes, 8), Field<uint16_t>(bytes, 12),
-        static_cast<uint8_t>(bytes[14]), static_cast<uint8_t>(bytes[15]), Field<uint32_t>(bytes, 16)};
+    return {Field<uint16_t>(bytes, 0),       Field<uint16_t>(bytes, 2),       Field<uint16_t>(bytes, 4),
+            Field<int16_t>(bytes, 6),        Field<uint32_t>(bytes, 8),       Field<uint16_t>(bytes, 12),
+            static_cast<uint8_t>(bytes[14]), static_cast<uint8_t>(bytes[15]), Field<uint32_t>(bytes, 16)};
 }
 
 void TTXPgBlock::Encode(std::string& out) const
@@ -362,9 +367,9 @@ void TTXBlockHeader::Encode(std::string& out) const
 
 TTXBlockHeader TTXBlockHeader::Decode(const char* bytes)
 {
-    return {Field<uint32_t>(bytes, 0), Field<uint16_t>(bytes, 4), Field<uint16_t>(bytes, 6),
-        Field<uint16_t>(bytes, 8), Field<uint16_t>(bytes, 10), Field<uint16_t>(bytes, 12),
-        Field<uint16_t>(bytes, 14), Field<uint16_t>(bytes, 16), Field<uint16_t>(bytes, 18)};
+    return {Field<uint32_t>(bytes, 0),  Field<uint16_t>(bytes, 4),  Field<uint16_t>(bytes, 6),
+            Field<uint16_t>(bytes, 8),  Field<uint16_t>(bytes, 10), Field<uint16_t>(bytes, 12),
+            Field<uint16_t>(bytes, 14), Field<uint16_t>(bytes, 16), Field<uint16_t>(bytes, 18)};
 }
 
 TTXObjectImageInfo::TTXObjectImageInfo(std::string_view bytes)

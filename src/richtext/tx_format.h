@@ -220,8 +220,15 @@ struct TTXDecodedBlock {
 /// Why a document was refused: the error word, the module word (0 for the document header, else the 1-based block)
 /// and the offset of the fault.
 struct TTXFault {
-    enum Code : uint16_t { None = 0, Truncated = 1, BadOffset = 2, BadCount = 3, BadIndex = 4, BadPosition = 5,
-        BadLength = 6 };
+    enum Code : uint16_t {
+        None = 0,
+        Truncated = 1,
+        BadOffset = 2,
+        BadCount = 3,
+        BadIndex = 4,
+        BadPosition = 5,
+        BadLength = 6
+    };
     uint16_t code = None;
     uint16_t module = 0;
     uint32_t offset = 0;

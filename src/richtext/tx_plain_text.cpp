@@ -65,9 +65,9 @@ txbuf::int_type txbuf::underflow()
 txbuf::pos_type txbuf::seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode)
 {
     const auto held = static_cast<off_type>(egptr() - gptr());
-    const off_type base = direction == std::ios_base::beg ? 0
-        : direction == std::ios_base::cur                 ? static_cast<off_type>(position_) - held
-                                                          : static_cast<off_type>(total_);
+    const off_type base = direction == std::ios_base::beg   ? 0
+                          : direction == std::ios_base::cur ? static_cast<off_type>(position_) - held
+                                                            : static_cast<off_type>(total_);
     const off_type target = base + offset;
     if (target < 0 || target > static_cast<off_type>(total_))
         return pos_type(off_type(-1));

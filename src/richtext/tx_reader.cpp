@@ -20,13 +20,13 @@ TParser_TX::TParser_TX(TTXDocExternals& externals)
       size_([this] { return Block().LogFont().lfHeight / 20; }, [this](const int& v) { Block().SetSize(v); }),
       colour_([this] { return Block().RunTemplate().colour; }, [this](const uint32_t& v) { Block().SetColour(v); }),
       underline_([this] { return Block().LogFont().lfUnderline != 0; },
-          [this](const bool& v) { Block().SetUnderline(v); }),
+                 [this](const bool& v) { Block().SetUnderline(v); }),
       bold_([this] { return Block().LogFont().lfWeight == 700; }, [this](const bool& v) { Block().SetBold(v); }),
       italic_([this] { return Block().LogFont().lfItalic != 0; }, [this](const bool& v) { Block().SetItalic(v); }),
       strikeOut_([this] { return Block().LogFont().lfStrikeOut != 0; },
-          [this](const bool& v) { Block().SetStrikeOut(v); }),
+                 [this](const bool& v) { Block().SetStrikeOut(v); }),
       background_([this] { return Block().RunTemplate().background; },
-          [this](const uint32_t& v) { Block().SetBackground(v); })
+                  [this](const uint32_t& v) { Block().SetBackground(v); })
 {
     Block().SetFaceName(externals.defaultFace);
     Block().SetSize(externals.defaultSize);
@@ -94,8 +94,9 @@ void TParser_TX::WriteDocument(std::string& out)
     doc_.Write(out);
 }
 
-std::string FinishConversion(TParser_TX& reader,
-    const std::function<void(uint32_t result, uint32_t value, std::string_view bytes)>& onRefused)
+std::string
+FinishConversion(TParser_TX& reader,
+                 const std::function<void(uint32_t result, uint32_t value, std::string_view bytes)>& onRefused)
 {
     reader.CloseDocument();
     if (!reader.Document().HasText())

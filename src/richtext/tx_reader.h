@@ -122,7 +122,8 @@ private:
 
 /// The document that a reader built, checked; empty when it holds no text or the check refuses it. `onRefused`
 /// hears the check's result and the written bytes.
-std::string FinishConversion(TParser_TX& reader,
-    const std::function<void(uint32_t result, uint32_t value, std::string_view bytes)>& onRefused = {});
+std::string
+FinishConversion(TParser_TX& reader,
+                 const std::function<void(uint32_t result, uint32_t value, std::string_view bytes)>& onRefused = {});
 
 } // namespace quillet

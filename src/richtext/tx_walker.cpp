@@ -165,7 +165,6 @@ void TTXParser::ApplyField(uint16_t number)
 {
     if (number == openField_)
         return;
-    CloseField();
     TQLField field;
     if (number == 0 || !FindField(number, field))
         return;
@@ -181,12 +180,33 @@ void TTXParser::ApplyRun(const TTXDecodedBlock& block, const TTXFontBlock& run)
 {
     run_ = &run;
     font_ = &block.FontOf(run);
-    ApplyField(run.field);
+    // A field closes before the look changes and opens after, so that markup nests.
+    if (run.field != openField_)
+        CloseField();
+    TQLField field;
+    const bool inLink = openField_ != 0 ? linkOpen_
+                                        : run.field != 0 && FindField(run.field, field) && field.type == kTXHyperlink &&
+                                              !field.name.empty();
 
     // Inside a hyperlink its blue and its underline are the link's markup, not a change of the text's look.
-    const uint32_t colour = linkOpen_ && PlainColour(run.colour) == kTXLinkColour ? previousColour_
-                                                                                   : PlainColour(run.colour);
-    const bool underline = linkOpen_ && font_->lfUnderline ? previousUnderline_ : font_->lfUnderline != 0;
+    const uint32_t colour =
+        inLink && PlainColour(run.colour) == kTXLinkColour ? previousColour_ : PlainColour(run.colour);
+    const bool underline = inLink && font_->lfUnderline ? previousUnderline_ : font_->lfUnderline != 0;
+    const bool bold = font_->lfWeight == 700;
+    const bool italic = font_->lfItalic != 0;
+    const bool strikeOut = font_->lfStrikeOut != 0;
+
+    // What ends is closed before the font changes, and what begins is opened after it.
+    if (run.baseline != previousBaseline_ && previousBaseline_ != 0)
+        EmitBaseline(previousBaseline_, false);
+    if (!underline && previousUnderline_)
+        EmitUnderline(previousUnderline_ = false);
+    if (!strikeOut && previousStrikeOut_)
+        EmitStrikeOut(previousStrikeOut_ = false);
+    if (!italic && previousItalic_)
+        EmitItalic(previousItalic_ = false);
+    if (!bold && previousBold_)
+        EmitBold(previousBold_ = false);
 
     bool fontChanged = false;
     const std::string face = font_->FaceName();
@@ -208,22 +228,20 @@ void TTXParser::ApplyRun(const TTXDecodedBlock& block, const TTXFontBlock& run)
     if (fontChanged)
         EmitFont(face, SizeValue(font_->lfHeight), colour);
 
-    const bool bold = font_->lfWeight == 700;
-    if (bold != previousBold_)
-        EmitBold(previousBold_ = bold);
-    if ((font_->lfItalic != 0) != previousItalic_)
-        EmitItalic(previousItalic_ = font_->lfItalic != 0);
-    if ((font_->lfStrikeOut != 0) != previousStrikeOut_)
-        EmitStrikeOut(previousStrikeOut_ = font_->lfStrikeOut != 0);
+    if (bold && !previousBold_)
+        EmitBold(previousBold_ = true);
+    if (italic && !previousItalic_)
+        EmitItalic(previousItalic_ = true);
+    if (strikeOut && !previousStrikeOut_)
+        EmitStrikeOut(previousStrikeOut_ = true);
     if (run.baseline != previousBaseline_) {
-        if (previousBaseline_ != 0)
-            EmitBaseline(previousBaseline_, false);
         if (run.baseline != 0)
             EmitBaseline(run.baseline, true);
         previousBaseline_ = run.baseline;
     }
-    if (underline != previousUnderline_)
-        EmitUnderline(previousUnderline_ = underline);
+    if (underline && !previousUnderline_)
+        EmitUnderline(previousUnderline_ = true);
+    ApplyField(run.field);
 }
 
 } // namespace quillet

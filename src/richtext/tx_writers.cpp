@@ -30,10 +30,10 @@ void TTXParser_ETF::EmitParagraphEnd(uint16_t)
 void TTXParser_ETF::EmitAlignment(uint16_t alignment, bool open)
 {
     out_ += open ? "<" : "</";
-    out_ += alignment == kTXAlignCentre  ? "center>"
-        : alignment == kTXAlignRight     ? "FlushRight>"
-        : alignment == kTXAlignJustify   ? "FlushBoth>"
-                                         : "FlushLeft>";
+    out_ += alignment == kTXAlignCentre    ? "center>"
+            : alignment == kTXAlignRight   ? "FlushRight>"
+            : alignment == kTXAlignJustify ? "FlushBoth>"
+                                           : "FlushLeft>";
 }
 
 void TTXParser_ETF::EmitFace(const std::string& face)
@@ -88,7 +88,13 @@ void TTXParser_ETF::Toggle(std::string_view tag, bool on)
 int HTMLSizeOf(int size)
 {
     const int points = size / 20;
-    return points <= 9 ? 1 : points <= 11 ? 2 : points <= 13 ? 3 : points <= 17 ? 4 : points <= 21 ? 5 : points <= 25 ? 6 : 7;
+    return points <= 9    ? 1
+           : points <= 11 ? 2
+           : points <= 13 ? 3
+           : points <= 17 ? 4
+           : points <= 21 ? 5
+           : points <= 25 ? 6
+                          : 7;
 }
 
 std::string EscapeHTMLAttribute(std::string_view text)

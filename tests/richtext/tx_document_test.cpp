@@ -1,8 +1,7 @@
+#include "platform/bytes.h"
 #include "richtext/tx_document.h"
 #include "richtext/tx_format.h"
 #include "tx_inspect.h"
-
-#include "platform/bytes.h"
 
 #include <gmock/gmock.h>
 
