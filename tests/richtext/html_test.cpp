@@ -1,10 +1,9 @@
+#include "platform/locations.h"
 #include "richtext/html_reader.h"
 #include "richtext/html_tokenizer.h"
 #include "richtext/tx_plain_text.h"
-#include "tx_inspect.h"
-
-#include "platform/locations.h"
 #include "support/scratch.h"
+#include "tx_inspect.h"
 
 #include <gmock/gmock.h>
 
@@ -111,10 +110,11 @@ TEST_F(HTMLTest, LinksAnchorsAndPictures)
 {
     TTXDocExternals externals;
     externals.Add({"logo@x", "/tmp/logo.png"});
-    const std::string doc = ConvertHTMLToTX("<base href=\"ftp://h/\"><a href=\"/a/b\">rel</a> <a name=top>top</a>"
-                                            "<a href='http://x/'>one<a href='http://y/'>two</a> after"
-                                            "<img src=\"cid:logo@x\" width=20 height=10><img src=\"cid:none\" alt=logo>",
-        externals);
+    const std::string doc =
+        ConvertHTMLToTX("<base href=\"ftp://h/\"><a href=\"/a/b\">rel</a> <a name=top>top</a>"
+                        "<a href='http://x/'>one<a href='http://y/'>two</a> after"
+                        "<img src=\"cid:logo@x\" width=20 height=10><img src=\"cid:none\" alt=logo>",
+                        externals);
     EXPECT_EQ(LookOf(doc, "rel").link, "ftp://h/a/b");
     EXPECT_EQ(LookOf(doc, "rel").colour, kTXLinkColour);
     EXPECT_TRUE(LookOf(doc, "rel").underline);
@@ -168,9 +168,14 @@ TEST_F(HTMLTest, EntityFile)
     EXPECT_EQ(LookupHTMLEntity("copy"), 169);
 
     ASSERT_TRUE(LoadHTMLEntities(GetResourceDirectory() / "htmlchar.chr"));
-    for (const auto& [name, code] :
-        std::initializer_list<std::pair<const char*, int>>{{"euro", 128}, {"Yuml", 159}, {"nbsp", 160},
-            {"yuml", 255}, {"trade", 153}, {"OElig", 140}, {"sup2", 178}, {"amp", 38}})
+    for (const auto& [name, code] : std::initializer_list<std::pair<const char*, int>>{{"euro", 128},
+                                                                                       {"Yuml", 159},
+                                                                                       {"nbsp", 160},
+                                                                                       {"yuml", 255},
+                                                                                       {"trade", 153},
+                                                                                       {"OElig", 140},
+                                                                                       {"sup2", 178},
+                                                                                       {"amp", 38}})
         EXPECT_EQ(LookupHTMLEntity(name), code) << name;
     EXPECT_EQ(LookupHTMLEntity("alpha"), -1); // not in Windows-1252
 }
@@ -182,8 +187,16 @@ TEST_F(HTMLTest, MalformedAndDeeplyNestedInputEndsQuickly)
         nested += "<b><font size=+1><ul><blockquote><a href=x>";
     nested += "deep";
     EXPECT_THAT(TextOf(nested), HasSubstr("deep"));
-    const std::string_view broken[] = {"<", "<<<>>>", "<a href=\"never closed", "&#99999999999999;", "&", "</>",
-        "<p =x ='' \"\">text", "<img src=cid:>", "<font size=>x</font></font></font>", "\x01\x0c\x0b"};
+    const std::string_view broken[] = {"<",
+                                       "<<<>>>",
+                                       "<a href=\"never closed",
+                                       "&#99999999999999;",
+                                       "&",
+                                       "</>",
+                                       "<p =x ='' \"\">text",
+                                       "<img src=cid:>",
+                                       "<font size=>x</font></font></font>",
+                                       "\x01\x0c\x0b"};
     for (const std::string_view html : broken)
         EXPECT_NO_THROW(Convert(html)) << html;
 }

@@ -1,8 +1,8 @@
+#include "platform/bytes.h"
 #include "richtext/tx_document.h"
 #include "richtext/tx_plain_text.h"
-
-#include "platform/bytes.h"
 #include "support/scratch.h"
+#include "tx_inspect.h"
 
 #include <gmock/gmock.h>
 
@@ -22,10 +22,7 @@ std::string TwoBlocks()
     doc.AddField(doc.EndField(), kTXHyperlink, "http://a/");
     doc.AddImage("/p.gif", "gif", 4, 4);
     doc.AddText("\x0C");
-    doc.CloseDocument();
-    std::string bytes;
-    doc.Write(bytes);
-    return bytes;
+    return Written(doc);
 }
 
 std::string ReadAll(std::istream& stream)

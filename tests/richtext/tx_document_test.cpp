@@ -13,14 +13,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-std::string Written(TTXDoc& doc)
-{
-    doc.CloseDocument();
-    std::string bytes;
-    doc.Write(bytes);
-    return bytes;
-}
-
 uint16_t Word(std::string_view bytes, size_t at)
 {
     return LoadLittle<uint16_t>(bytes.data() + at);

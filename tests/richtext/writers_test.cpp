@@ -1,11 +1,10 @@
+#include "platform/text.h"
 #include "richtext/etf_reader.h"
 #include "richtext/html_reader.h"
 #include "richtext/tx_document.h"
 #include "richtext/tx_plain_text.h"
 #include "richtext/tx_writers.h"
 #include "tx_inspect.h"
-
-#include "platform/text.h"
 
 #include <gmock/gmock.h>
 
@@ -14,14 +13,6 @@ namespace {
 
 using testing::HasSubstr;
 using testing::Not;
-
-std::string Written(TTXDoc& doc)
-{
-    doc.CloseDocument();
-    std::string bytes;
-    doc.Write(bytes);
-    return bytes;
-}
 
 std::string Html(std::string_view document)
 {
@@ -55,8 +46,7 @@ TEST(Writers, CharactersInHtml)
 {
     TTXDoc doc;
     doc.AddText("a   b\t\"&> é Я 🙂");
-    EXPECT_THAT(Html(Written(doc)),
-        HasSubstr(">a &nbsp;&nbsp;b&#009;&quot;&amp;&gt; &#233; &#1071; &#128578;</FONT>"));
+    EXPECT_THAT(Html(Written(doc)), HasSubstr(">a &nbsp;&nbsp;b&#009;&quot;&amp;&gt; &#233; &#1071; &#128578;</FONT>"));
 }
 
 TEST(Writers, LinksAreMarkupWithoutColourOrUnderline)
@@ -149,57 +139,12 @@ TEST(Writers, ABlockBoundaryEndsAParagraphInEveryOutput)
     EXPECT_THAT(Enriched(bytes), HasSubstr("a\n\nb"));
 }
 
-/// A document that uses every look that the three formats carry, in three scripts.
-std::string RichDocument()
-{
-    TTXDoc doc;
-    TTXTextBlock& block = doc.Current();
-    block.SetFaceName("Arial");
-    block.SetSize(12);
-    doc.AddText("plain ");
-    block.SetBold(true);
-    doc.AddText("жирный ");
-    block.SetBold(false);
-    block.SetItalic(true);
-    doc.AddText("斜体 ");
-    block.SetItalic(false);
-    block.SetUnderline(true);
-    doc.AddText("under ");
-    block.SetUnderline(false);
-    block.SetColour(0x00FF00);
-    doc.AddText("green ");
-    block.SetColour(kTXDefaultColour);
-    block.SetSuperscript(true);
-    doc.AddText("sup");
-    block.SetSubscript(true);
-    doc.AddText("sub");
-    block.SetSubscript(false);
-    doc.AddText(" ");
-    block.SetFaceName("Courier New");
-    doc.AddText("mono ");
-    block.SetFaceName("Arial");
-    doc.BeginField(kTXHyperlink, "http://example.org/путь");
-    block.SetColour(kTXLinkColour);
-    block.SetUnderline(true);
-    doc.AddText("ссылка");
-    doc.AddField(doc.EndField(), kTXHyperlink, "http://example.org/путь");
-    block.SetColour(kTXDefaultColour);
-    block.SetUnderline(false);
-    doc.NewParagraph();
-    doc.Current().AlignCentre();
-    doc.AddText("日本語の段落");
-    doc.NewParagraph();
-    doc.Current().AlignLeft();
-    doc.AddText("last");
-    return Written(doc);
-}
-
 void ExpectLooksSurvive(const std::string& original, const std::string& back, bool sizes, bool strike)
 {
-    // Enriched text ends each paragraph that it reads with a blank.
-    EXPECT_EQ(ReplaceAll(PlainTextOf(back), " \n", "\n"), PlainTextOf(original));
-    for (const std::string_view marker :
-        {"plain", "жирный", "斜体", "under", "green", "sup", "sub", "mono", "ссылка", "日本語", "last"}) {
+    // Enriched text ends each paragraph that it reads with a blank, and both formats read a line break as a
+    // paragraph break.
+    EXPECT_EQ(ReplaceAll(PlainTextOf(back), " \n", "\n"), ReplaceAll(PlainTextOf(original), "\v", "\n"));
+    for (const std::string_view marker : kRichMarkers) {
         const TLook was = LookOf(original, marker);
         const TLook is = LookOf(back, marker);
         EXPECT_EQ(is.bold, was.bold) << marker;
