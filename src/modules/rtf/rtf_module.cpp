@@ -1,9 +1,7 @@
 #include "modules/rtf/rtf_reader.h"
 #include "modules/rtf/rtf_writer.h"
-
-#include "richtext/tx_format.h"
-
 #include "platform/module.h"
+#include "richtext/tx_format.h"
 
 #include <exception>
 #include <string>

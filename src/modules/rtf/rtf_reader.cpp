@@ -1,9 +1,8 @@
 #include "modules/rtf/rtf_reader.h"
 
-#include "richtext/tx_document.h"
-
 #include "platform/text.h"
 #include "platform/utf8.h"
+#include "richtext/tx_document.h"
 
 #include <iconv.h>
 
@@ -23,9 +22,9 @@ constexpr int kDefaultHalfPoints = 24;
 /// The code page of a font's character set.
 int CodePageOfCharset(int charset)
 {
-    static constexpr std::pair<int, int> kCharsets[] = {{0, 1252}, {128, 932}, {129, 949}, {134, 936}, {136, 950},
-        {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},
-        {238, 1250}};
+    static constexpr std::pair<int, int> kCharsets[] = {{0, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},
+                                                        {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+                                                        {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}};
     for (const auto& [set, page] : kCharsets)
         if (set == charset)
             return page;
@@ -155,7 +154,8 @@ private:
         states_.pop_back();
         if (closing.destination == Destination::Picture && State().destination != Destination::Picture)
             AddPicture();
-        if (closing.destination == Destination::FieldInstruction && State().destination != Destination::FieldInstruction)
+        if (closing.destination == Destination::FieldInstruction &&
+            State().destination != Destination::FieldInstruction)
             fieldInstruction_ = instruction_;
         if (closing.fieldResult)
             EndLink();
@@ -300,8 +300,8 @@ private:
     {
         if (bytes_.empty())
             return;
-        const int codePage = State().destination == Destination::FontTable ? CodePageOfCharset(fontCharset_)
-                                                                             : CurrentCodePage();
+        const int codePage =
+            State().destination == Destination::FontTable ? CodePageOfCharset(fontCharset_) : CurrentCodePage();
         std::string bytes;
         bytes.swap(bytes_);
         Emit(DecodeCodePage(bytes, codePage));
@@ -395,10 +395,38 @@ void TRtfReader::Apply(std::string_view word, std::optional<int> parameter)
         ApplyDestination(word);
         return;
     }
-    static constexpr std::string_view kSkipped[] = {"stylesheet", "info", "header", "footer", "headerl", "headerr",
-        "headerf", "footerl", "footerr", "footerf", "pntext", "pntxta", "pntxtb", "listtable", "listoverridetable",
-        "rsidtbl", "generator", "nonshppict", "object", "footnote", "annotation", "themedata", "colorschememapping",
-        "latentstyles", "datastore", "xmlnstbl", "filetbl", "revtbl", "userprops", "template", "atnid", "atnauthor"};
+    static constexpr std::string_view kSkipped[] = {"stylesheet",
+                                                    "info",
+                                                    "header",
+                                                    "footer",
+                                                    "headerl",
+                                                    "headerr",
+                                                    "headerf",
+                                                    "footerl",
+                                                    "footerr",
+                                                    "footerf",
+                                                    "pntext",
+                                                    "pntxta",
+                                                    "pntxtb",
+                                                    "listtable",
+                                                    "listoverridetable",
+                                                    "rsidtbl",
+                                                    "generator",
+                                                    "nonshppict",
+                                                    "object",
+                                                    "footnote",
+                                                    "annotation",
+                                                    "themedata",
+                                                    "colorschememapping",
+                                                    "latentstyles",
+                                                    "datastore",
+                                                    "xmlnstbl",
+                                                    "filetbl",
+                                                    "revtbl",
+                                                    "userprops",
+                                                    "template",
+                                                    "atnid",
+                                                    "atnauthor"};
     if (starred || std::ranges::find(kSkipped, word) != std::end(kSkipped)) {
         state.destination = Destination::Skip;
         return;
@@ -441,9 +469,10 @@ void TRtfReader::Apply(std::string_view word, std::optional<int> parameter)
     if (state.destination != Destination::Text)
         return;
 
-    static const std::map<std::string_view, std::string_view, std::less<>> kCharacters = {{"tab", "\t"},
-        {"emdash", "—"}, {"endash", "–"}, {"bullet", "•"}, {"lquote", "‘"}, {"rquote", "’"}, {"ldblquote", "“"},
-        {"rdblquote", "”"}, {"emspace", "\u2003"}, {"enspace", "\u2002"}, {"qmspace", "\u2005"}, {"line", "\v"}};
+    static const std::map<std::string_view, std::string_view, std::less<>> kCharacters = {
+        {"tab", "\t"},         {"emdash", "—"},       {"endash", "–"},       {"bullet", "•"},
+        {"lquote", "‘"},       {"rquote", "’"},       {"ldblquote", "“"},    {"rdblquote", "”"},
+        {"emspace", "\u2003"}, {"enspace", "\u2002"}, {"qmspace", "\u2005"}, {"line", "\v"}};
     if (const auto found = kCharacters.find(word); found != kCharacters.end()) {
         if (found->second == "\v") {
             FlushText();
@@ -559,15 +588,17 @@ void TRtfReader::FlushText()
     font.lfUnderline = format.underline || format.link;
     font.lfStrikeOut = format.strikeOut;
     block.SetLogFont(font);
-    block.SetColour(format.link                                                       ? kTXLinkColour
-            : format.colour > 0 && static_cast<size_t>(format.colour) < colours_.size() ? colours_[format.colour]
-                                                                                      : kTXDefaultColour);
+    block.SetColour(format.link ? kTXLinkColour
+                    : format.colour > 0 && static_cast<size_t>(format.colour) < colours_.size()
+                        ? colours_[format.colour]
+                        : kTXDefaultColour);
     block.SetSuperscript(format.baseline > 0);
     if (format.baseline < 0)
         block.SetSubscript(true);
     // Stray bytes are read as Windows-1252, and control bytes are blanks.
     std::string text = ToValidUtf8(pending_);
-    std::ranges::replace_if(text, [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\v'; }, ' ');
+    std::ranges::replace_if(
+        text, [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\v'; }, ' ');
     pending_.clear();
     doc_.AddText(text);
 }

@@ -1,11 +1,10 @@
 #include "modules/rtf/rtf_writer.h"
 
-#include "richtext/tx_document.h"
-#include "richtext/tx_walker.h"
-
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
+#include "richtext/tx_document.h"
+#include "richtext/tx_walker.h"
 
 #include <algorithm>
 #include <map>
@@ -76,9 +75,10 @@ public:
     void EmitRule() override { body_ += "\\par\n"; }
     void EmitParagraphStart(uint16_t alignment) override
     {
-        body_ += alignment == kTXAlignCentre ? "\\pard\\qc" : alignment == kTXAlignRight ? "\\pard\\qr"
-            : alignment == kTXAlignJustify                   ? "\\pard\\qj"
-                                                             : "\\pard\\ql";
+        body_ += alignment == kTXAlignCentre    ? "\\pard\\qc"
+                 : alignment == kTXAlignRight   ? "\\pard\\qr"
+                 : alignment == kTXAlignJustify ? "\\pard\\qj"
+                                                : "\\pard\\ql";
         if (const TTXParagraph* format = CurrentParagraph()) {
             body_ += Format("\\li%d\\ri%d\\fi%d", format->leftIndent, format->rightIndent, format->firstIndent);
             for (const TTXTabStop& tab : format->tabs)
@@ -150,7 +150,8 @@ private:
 
     size_t FontIndex(const std::string& face)
     {
-        const auto found = std::ranges::find_if(fonts_, [&face](const std::string& f) { return EqualsNoCase(f, face); });
+        const auto found =
+            std::ranges::find_if(fonts_, [&face](const std::string& f) { return EqualsNoCase(f, face); });
         if (found != fonts_.end())
             return static_cast<size_t>(found - fonts_.begin());
         fonts_.push_back(face);
@@ -194,12 +195,13 @@ void TRtfWriter::EmitImage(const std::string& name, int width, int height)
             bytes.clear();
         }
     }
-    const char* blip = bytes.starts_with(kPngSignature) ? "\\pngblip" : bytes.starts_with(kJpegSignature) ? "\\jpegblip"
-                                                                                                          : nullptr;
+    const char* blip = bytes.starts_with(kPngSignature)    ? "\\pngblip"
+                       : bytes.starts_with(kJpegSignature) ? "\\jpegblip"
+                                                           : nullptr;
     if (!blip)
         return;
-    body_ += Format("{\\pict%s\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d\n", blip, width, height,
-        PixelsToTwips(width), PixelsToTwips(height));
+    body_ += Format("{\\pict%s\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d\n", blip, width, height, PixelsToTwips(width),
+                    PixelsToTwips(height));
     const std::string hex = ToHex(bytes);
     for (size_t at = 0; at < hex.size(); at += 128)
         body_.append(hex, at, 128).append(1, '\n');

@@ -1,11 +1,10 @@
+#include "../../richtext/tx_inspect.h"
+#include "platform/text.h"
 #include "richtext/tx_document.h"
 #include "richtext/tx_plain_text.h"
 #include "richtext/tx_rtf.h"
 #include "richtext/tx_walker.h"
-
-#include "platform/text.h"
 #include "support/scratch.h"
-#include "../../richtext/tx_inspect.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -132,7 +131,8 @@ TEST(RtfFilter, CodePagesUnicodeAndSkippedGroups)
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}", "Привет"},
         {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 Mincho;}}\\f0 \\'93\\'fa\\'96\\'7b}", "日本"},
-        {"{\\rtf1\\ansi caf\\'e9 \\'93q\\'94 \\u1071?\\uc2\\u1071\\'3f\\'3fz \\u-10179?\\u-8638?}", "café “q” ЯЯz 🙂"},
+        {"{\\rtf1\\ansi caf\\'e9 \\'93q\\'94 \\u1071?\\uc2\\u1071\\'3f\\'3fz \\u-10179?\\u-8638?}",
+         "café “q” ЯЯz 🙂"},
         {"{\\rtf1 a{\\*\\unknown hidden{\\b deep}}b{\\stylesheet{\\s0 Normal;}}c{\\info{\\title T}}d}", "abcd"},
         {"{\\rtf1 x\\par y\\line z\\tab w\\~v\\emdash\\bullet}", "x\ny\vz\tw\u00A0v—•"},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"top\"}{\\fldrslt here}} done}", "here done"},
@@ -153,9 +153,18 @@ TEST(RtfFilter, MalformedAndDeeplyNestedInputEndsQuickly)
         nested += "{\\b\\i\\ul\\f3\\fs30 ";
     nested += "deep";
     EXPECT_THAT(PlainTextOf(RtfFilter().Import(nested)), HasSubstr("deep"));
-    const std::string_view broken[] = {"{", "}}}}", "{\\rtf1\\bin999999999 x", "{\\rtf1\\u", "\\'", "{\\rtf1\\'zz}",
-        "{\\rtf1\\fs99999999999999 x}", "{\\rtf1{\\pict\\pngblip 89504e}x}", "{\\rtf1{\\fonttbl{\\f0", "\\\\\\",
-        "{\\rtf1\\uc-5\\u65 x}", "{\\rtf1\\cf99 x}"};
+    const std::string_view broken[] = {"{",
+                                       "}}}}",
+                                       "{\\rtf1\\bin999999999 x",
+                                       "{\\rtf1\\u",
+                                       "\\'",
+                                       "{\\rtf1\\'zz}",
+                                       "{\\rtf1\\fs99999999999999 x}",
+                                       "{\\rtf1{\\pict\\pngblip 89504e}x}",
+                                       "{\\rtf1{\\fonttbl{\\f0",
+                                       "\\\\\\",
+                                       "{\\rtf1\\uc-5\\u65 x}",
+                                       "{\\rtf1\\cf99 x}"};
     for (const std::string_view rtf : broken)
         EXPECT_NO_THROW(RtfFilter().Import(rtf)) << rtf;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
