@@ -1,8 +1,7 @@
+#include "platform/locations.h"
 #include "richtext/html_reader.h"
 #include "richtext/tx_plain_text.h"
 #include "richtext/tx_writers.h"
-
-#include "platform/locations.h"
 
 #include <benchmark/benchmark.h>
 

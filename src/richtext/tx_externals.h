@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,16 @@ public:
         std::string name;
 
         bool HasContent() const { return !data.empty() || !path.empty(); }
+
+        /// Objects are told apart by name; two without a name are the same only when they are one object.
+        friend bool operator==(const TObjectData& a, const TObjectData& b)
+        {
+            return a.name.empty() && b.name.empty() ? &a == &b : a.name == b.name;
+        }
+        friend bool operator<(const TObjectData& a, const TObjectData& b)
+        {
+            return a.name.empty() && b.name.empty() ? std::less<>()(&a, &b) : a.name < b.name;
+        }
     };
 
     uint32_t colour = 0xFFFFFF;

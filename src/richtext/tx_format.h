@@ -247,6 +247,7 @@ struct TTXDecodedDocument {
 
 /// The bytes must outlive the result, whose texts and picture data point into them.
 TTXDecodedDocument DecodeTXDocument(std::string_view bytes);
+TTXDecodedDocument DecodeTXDocument(std::string&& bytes) = delete;
 
 /// The document check: 0 when accepted, else the error word in the low half and the module word in the high half;
 /// `value` receives the document's length when accepted and the fault's offset when not.

@@ -102,6 +102,9 @@ TEST_F(HTMLTest, FontsHeadingsAndStyles)
     const TLook n = LookOf(doc, "n");
     EXPECT_TRUE(n.italic && n.underline && n.strikeOut);
     EXPECT_EQ(LookOf(doc, "o").baseline, -60);
+    const std::string based = Convert("<basefont size=5><font size=+1>x</font><font size=-3>y</font>");
+    EXPECT_EQ(LookOf(based, "x").points, 22);
+    EXPECT_EQ(LookOf(based, "y").points, 10);
     EXPECT_EQ(LookOf(doc, "p").baseline, 60);
     EXPECT_EQ(LookOf(doc, "q").baseline, 0);
 }
@@ -131,6 +134,7 @@ TEST_F(HTMLTest, LinksAnchorsAndPictures)
     EXPECT_EQ(decoded.blocks[0].images[0].info->FileName(), "/tmp/logo.png");
     EXPECT_EQ(decoded.blocks[0].images[0].width, 300);
     EXPECT_THAT(PlainTextOf(doc), HasSubstr("after\x01 [LOGO] "));
+    EXPECT_EQ(LookOf(Convert("<a href='http://open/'>never closed"), "never").link, "http://open/");
 }
 
 TEST_F(HTMLTest, BlocksListsAndRules)

@@ -1,7 +1,11 @@
 #include "platform/bytes.h"
 #include "richtext/tx_document.h"
 #include "richtext/tx_format.h"
+#include "support/scratch.h"
 #include "tx_inspect.h"
+
+#include <QImage>
+#include <QString>
 
 #include <gmock/gmock.h>
 
@@ -95,7 +99,8 @@ TEST(TXDocument, NeighbouringRunsOfOneLookAreWrittenAsOne)
     doc.BeginField(kTXHyperlink, "x");
     doc.AddText("ef");
     doc.AddField(doc.EndField(), kTXHyperlink, "x");
-    const TTXDecodedDocument decoded = DecodeTXDocument(Written(doc));
+    const std::string bytes = Written(doc);
+    const TTXDecodedDocument decoded = DecodeTXDocument(bytes);
     ASSERT_TRUE(decoded.IsValid());
     const auto& runs = decoded.blocks[0].runs;
     ASSERT_EQ(runs.size(), 2u);
@@ -165,6 +170,22 @@ TEST(TXDocument, FilterNamesAndImageRecords)
     EXPECT_EQ(TTXObjectImageInfo(std::string(23, 'x')).ByteCount(), 0u);
 }
 
+TEST(TXDocument, APictureWithoutASizeIsMeasured)
+{
+    TScratchDirectory scratch;
+    const Path file = scratch / "wide.png";
+    ASSERT_TRUE(QImage(48, 24, QImage::Format_RGB32).save(QString::fromStdString(file.string()), "PNG"));
+    TTXDoc doc;
+    doc.AddImage(file.string(), "png", 0, 0);
+    doc.AddImage(scratch.Write("broken.png", "not a picture").string(), "png", 0, 0);
+    const std::string bytes = Written(doc);
+    const TTXDecodedDocument decoded = DecodeTXDocument(bytes);
+    ASSERT_TRUE(decoded.IsValid());
+    EXPECT_EQ(decoded.blocks[0].images[0].width, 720);
+    EXPECT_EQ(decoded.blocks[0].images[0].height, 360);
+    EXPECT_EQ(decoded.blocks[0].images[1].width, 0);
+}
+
 TEST(TXDocument, AFieldRecordCountsItsName)
 {
     TTXDoc doc;
@@ -218,7 +239,8 @@ TEST(TXDocument, AnAddressInsideAnOpenFieldIsNotLinkedAgain)
     doc.AddText("http://inside/ ");
     doc.AddField(doc.EndField(), kTXHyperlink, "mailto:x");
     doc.AddText("after http://outside/ ");
-    const TTXDecodedDocument decoded = DecodeTXDocument(Written(doc));
+    const std::string bytes = Written(doc);
+    const TTXDecodedDocument decoded = DecodeTXDocument(bytes);
     ASSERT_TRUE(decoded.IsValid());
     const auto& fields = decoded.blocks[0].fields;
     ASSERT_EQ(fields.size(), 2u);
@@ -236,7 +258,8 @@ TEST(TXDocument, BlocksSplitAtParagraphsAndInsideLongOnes)
     doc.AddField(doc.EndField(), kTXHyperlink, "x");
     doc.NewParagraph();
     doc.AddText("second");
-    const TTXDecodedDocument decoded = DecodeTXDocument(Written(doc));
+    const std::string bytes = Written(doc);
+    const TTXDecodedDocument decoded = DecodeTXDocument(bytes);
     ASSERT_TRUE(decoded.IsValid());
     ASSERT_EQ(decoded.blocks.size(), 2u);
     EXPECT_EQ(decoded.blocks[0].paragraphs.back().wPgStop, 15365);
@@ -251,8 +274,8 @@ TEST(TXDocument, BlocksSplitAtParagraphsAndInsideLongOnes)
     huge.BeginField(kTXHyperlink, "http://long/");
     huge.AddText(text);
     huge.AddField(huge.EndField(), kTXHyperlink, "http://long/");
-    const std::string bytes = Written(huge);
-    const TTXDecodedDocument long_ = DecodeTXDocument(bytes);
+    const std::string hugeBytes = Written(huge);
+    const TTXDecodedDocument long_ = DecodeTXDocument(hugeBytes);
     ASSERT_TRUE(long_.IsValid());
     ASSERT_EQ(long_.blocks.size(), 3u);
     std::string joined;

@@ -145,6 +145,22 @@ TEST(RtfFilter, CodePagesUnicodeAndSkippedGroups)
     EXPECT_EQ(RtfFilter().Import(""), "");
 }
 
+TEST(RtfFilter, JpegPicturesGoBothWays)
+{
+    const std::string jpeg = "\xFF\xD8\xFF\xD9";
+    const std::string document =
+        RtfFilter().Import("{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip\\picw2\\pich2 ff d8\nff d9}}"
+                           "{\\nonshppict{\\pict\\wmetafile8 0102}}b}");
+    const TTXDecodedDocument decoded = DecodeTXDocument(document);
+    ASSERT_TRUE(decoded.IsValid());
+    EXPECT_EQ(decoded.blocks[0].text, "a\x01"
+                                      "b");
+    ASSERT_EQ(decoded.blocks[0].images.size(), 1u);
+    EXPECT_EQ(decoded.blocks[0].images[0].data, jpeg);
+    EXPECT_EQ(decoded.blocks[0].images[0].info->Type(), "jpg");
+    EXPECT_THAT(Export(document), HasSubstr("{\\pict\\jpegblip\\picw2\\pich2\\picwgoal30\\pichgoal30\nFFD8FFD9\n}"));
+}
+
 TEST(RtfFilter, MalformedAndDeeplyNestedInputEndsQuickly)
 {
     const auto start = std::chrono::steady_clock::now();
