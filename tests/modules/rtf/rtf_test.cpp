@@ -54,14 +54,14 @@ TEST(RtfFilter, LoadsTheModuleAndKeepsNoHalfBoundOne)
 
 TEST(RtfFilter, TextAndLooksComeBack)
 {
-    const std::string original = RichDocument(Png());
-    const std::string rtf = Export(original);
+    const std::string written = RichDocument(Png());
+    const std::string rtf = Export(written);
     EXPECT_THAT(rtf, HasSubstr("{\\pict\\pngblip"));
     const std::string back = RtfFilter().Import(rtf);
     ASSERT_NE(back, "");
-    EXPECT_EQ(PlainTextOf(back), PlainTextOf(original));
+    EXPECT_EQ(PlainTextOf(back), PlainTextOf(written));
     for (const std::string_view marker : kRichMarkers) {
-        const TLook was = LookOf(original, marker);
+        const TLook was = LookOf(written, marker);
         const TLook is = LookOf(back, marker);
         EXPECT_EQ(is.face, was.face) << marker;
         EXPECT_EQ(is.points, was.points) << marker;
