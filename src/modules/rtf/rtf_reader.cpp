@@ -470,9 +470,9 @@ void TRtfReader::Apply(std::string_view word, std::optional<int> parameter)
         return;
 
     static const std::map<std::string_view, std::string_view, std::less<>> kCharacters = {
-        {"tab", "\t"},         {"emdash", "—"},       {"endash", "–"},       {"bullet", "•"},
-        {"lquote", "‘"},       {"rquote", "’"},       {"ldblquote", "“"},    {"rdblquote", "”"},
-        {"emspace", "\u2003"}, {"enspace", "\u2002"}, {"qmspace", "\u2005"}, {"line", "\v"}};
+        {"tab", "\t"},         {"emdash", "—"},    {"endash", "–"},    {"bullet", "•"},       {"lquote", "‘"},
+        {"rquote", "’"},       {"ldblquote", "“"}, {"rdblquote", "”"}, {"emspace", "\u2003"}, {"enspace", "\u2002"},
+        {"qmspace", "\u2005"}, {"line", "\v"},     {"cell", "\t"},     {"nestcell", "\t"}};
     if (const auto found = kCharacters.find(word); found != kCharacters.end()) {
         if (found->second == "\v") {
             FlushText();
@@ -484,7 +484,7 @@ void TRtfReader::Apply(std::string_view word, std::optional<int> parameter)
     }
     TTXParagraph& paragraph = state.paragraph;
     const bool on = n != 0;
-    if (word == "par" || word == "page" || word == "sect") {
+    if (word == "par" || word == "page" || word == "sect" || word == "row" || word == "nestrow") {
         Paragraph();
     } else if (word == "pard") {
         paragraph = TTXParagraph();

@@ -138,6 +138,7 @@ TEST(RtfFilter, CodePagesUnicodeAndSkippedGroups)
         {"{\\rtf1 x\\par y\\line z\\tab w\\~v\\emdash\\bullet}", "x\ny\vz\tw\u00A0v—•"},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"top\"}{\\fldrslt here}} done}", "here done"},
         {"{\\rtf1 \\{\\}\\\\ raw\xE9}", "{}\\ rawé"},
+        {"{\\rtf1 \\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row c}", "a\tb\t\nc"},
     };
     for (const auto& [rtf, text] : cases)
         EXPECT_EQ(PlainTextOf(RtfFilter().Import(rtf)), text) << rtf;
