@@ -111,6 +111,18 @@ TEST(TXDocument, NeighbouringRunsOfOneLookAreWrittenAsOne)
     EXPECT_EQ(runs[1].fieldFlag, kTXWrittenFieldFlag);
 }
 
+TEST(TXDocument, RunsAreFoundByPosition)
+{
+    TTXDoc doc;
+    EXPECT_EQ(doc.Current().RunIndexAt(1), -1);
+    doc.AddText("ab");
+    doc.Current().SetBold(true);
+    doc.AddText("cd");
+    const std::pair<size_t, int> cases[] = {{0, -1}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, -1}};
+    for (const auto& [position, run] : cases)
+        EXPECT_EQ(doc.Current().RunIndexAt(position), run) << position;
+}
+
 TEST(TXDocument, WriterChecksFailAfterTheBlockHeader)
 {
     TTXDoc empty;
