@@ -1,6 +1,6 @@
-#include "../../richtext/tx_inspect.h"
 #include "platform/text.h"
 #include "richtext/tx_document.h"
+#include "richtext/tx_inspect.h"
 #include "richtext/tx_plain_text.h"
 #include "richtext/tx_rtf.h"
 #include "richtext/tx_walker.h"
