@@ -513,6 +513,9 @@ void TRtfReader::Apply(std::string_view word, std::optional<int> parameter)
         Paragraph();
     } else if (word == "pard") {
         paragraph = TTXParagraph();
+    } else if (word == "brdrb") {
+        paragraph.rule = kTXRuleWord;
+        paragraph.rule2 = kTXRuleWord2;
     } else if (word == "plain") {
         const bool link = format.link;
         format = TCharFormat();

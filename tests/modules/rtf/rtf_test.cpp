@@ -147,6 +147,26 @@ TEST(RtfFilter, CodePagesUnicodeAndSkippedGroups)
     EXPECT_EQ(RtfFilter().Import(""), "");
 }
 
+TEST(RtfFilter, ARuleIsABorderUnderAParagraph)
+{
+    TTXDoc doc;
+    doc.AddText("above");
+    doc.NewParagraph();
+    doc.Current().SetRule(kTXRuleWord, kTXRuleWord2);
+    doc.NewParagraph();
+    doc.Current().SetRule(0, 0);
+    doc.AddText("below");
+    const std::string rtf = Export(Written(doc));
+    EXPECT_THAT(rtf, HasSubstr("\\brdrb"));
+    const std::string back = RtfFilter().Import(rtf);
+    const TTXDecodedDocument decoded = DecodeTXDocument(back);
+    ASSERT_TRUE(decoded.IsValid());
+    EXPECT_EQ(decoded.blocks[0].text, "above\n\nbelow");
+    ASSERT_EQ(decoded.blocks[0].paragraphs.size(), 3u);
+    EXPECT_EQ(decoded.blocks[0].FormatOf(decoded.blocks[0].paragraphs[1]).rule, kTXRuleWord);
+    EXPECT_EQ(decoded.blocks[0].FormatOf(decoded.blocks[0].paragraphs[2]).rule, 0);
+}
+
 TEST(RtfFilter, JpegPicturesGoBothWays)
 {
     const std::string jpeg = "\xFF\xD8\xFF\xD9";
