@@ -1,0 +1,287 @@
+#include "fhtool/ui/col_list_box.h"
+
+#include "platform/qt_text.h"
+#include "platform/text.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+namespace quillet {
+namespace {
+
+constexpr int kTextInset = 4;
+/// Room above and below the text of a row.
+constexpr int kRowPadding = 3;
+constexpr std::string_view kEllipsis = "...";
+
+/// Paints the background and focus of a cell in the style's manner and leaves its contents to the box.
+class TCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TCellDelegate(TColListBox& box) : QStyledItemDelegate(&box), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        cell.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool focused = option.state & QStyle::State_HasFocus;
+        const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        painter->save();
+        painter->setFont(box_.font());
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setClipRect(option.rect, Qt::IntersectClip);
+        box_.DrawCell(*painter, index.row(), index.column(), option.rect, selected, focused);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const override
+    {
+        return {option.rect.width(), box_.fontMetrics().height() + 2 * kRowPadding};
+    }
+
+private:
+    TColListBox& box_;
+};
+
+} // namespace
+
+TColListBox::TColListBox(QWidget* parent, bool withHeader) : QTreeView(parent), rows_(new TRowModel(this))
+{
+    rows_->SetCellData([this](int row, int column, int role) {
+        return role == Qt::AccessibleTextRole ? QVariant(CellText(row, column)) : QVariant();
+    });
+    setModel(rows_);
+    setItemDelegate(new TCellDelegate(*this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setHorizontalScrollMode(ScrollPerPixel);
+    header()->setVisible(withHeader);
+    header()->setSectionsMovable(false);
+    header()->setHighlightSections(false);
+    UpdateLayoutOfColumns();
+}
+
+void TColListBox::InsertColumn(int width, int index, std::string_view title)
+{
+    if (index < 0 || index >= GetColumnCount())
+        index = GetColumnCount();
+    rows_->InsertColumn(index);
+    rows_->setHeaderData(index, Qt::Horizontal, ToQ(title), Qt::DisplayRole);
+    header()->resizeSection(index, width);
+    UpdateLayoutOfColumns();
+}
+
+int TColListBox::SetColumnWidth(int index, int width)
+{
+    if (index < 0 || index >= GetColumnCount())
+        return 0;
+    header()->resizeSection(index, width);
+    return width;
+}
+
+int TColListBox::GetColumnWidth(int index) const
+{
+    return index < 0 || index >= GetColumnCount() ? 0 : header()->sectionSize(index);
+}
+
+std::string TColListBox::GetColumnWidthsText() const
+{
+    std::vector<std::string> widths;
+    for (int i = 0; i < GetColumnCount(); ++i)
+        widths.push_back(std::to_string(GetColumnWidth(i) + 1));
+    return Join(widths, " ");
+}
+
+void TColListBox::SetColumnWidthsText(std::string_view text)
+{
+    int column = 0;
+    for (const std::string_view number : SplitTokens(text, " ")) {
+        if (column >= GetColumnCount())
+            break;
+        if (const int value = ParseInt(number); value > 0)
+            SetColumnWidth(column++, value - 1);
+    }
+    viewport()->update();
+}
+
+std::string TColListBox::FitTextWithEllipsis(std::string_view text, int width) const
+{
+    const QFontMetricsF metrics(font());
+    const double limit = width - metrics.horizontalAdvance(QLatin1Char(' '));
+    const double dots = 3 * metrics.horizontalAdvance(QLatin1Char('.'));
+    const QString characters = ToQ(text);
+    double running = 0;
+    std::optional<qsizetype> cut;
+    for (qsizetype i = 0; i < characters.size() && running < limit;) {
+        const qsizetype length = characters[i].isHighSurrogate() && i + 1 < characters.size() ? 2 : 1;
+        running += metrics.horizontalAdvance(characters.mid(i, length));
+        if (!cut && running + dots >= width)
+            cut = i;
+        i += length;
+    }
+    if (cut && running >= limit)
+        return Concat(FromQ(characters.left(*cut)), kEllipsis);
+    return std::string(text);
+}
+
+TColListBox::TItemData TColListBox::GetItemData(int row) const
+{
+    return row < 0 || row >= GetCount() ? 0 : rows_->At(row);
+}
+
+int TColListBox::AddRow(TItemData data)
+{
+    rows_->Append(std::span(&data, 1));
+    return GetCount() - 1;
+}
+
+void TColListBox::InsertRow(int row, TItemData data)
+{
+    rows_->Insert(row < 0 ? GetCount() : row, data);
+}
+
+void TColListBox::DeleteRow(int row)
+{
+    const TQuietly quietly(*this);
+    rows_->Remove(row);
+}
+
+void TColListBox::ResetContent()
+{
+    const TQuietly quietly(*this);
+    rows_->Reset();
+}
+
+int TColListBox::GetCaretIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : kNoRow;
+}
+
+void TColListBox::SetCaretIndex(int row, bool scrollIntoView)
+{
+    if (row < 0 || row >= GetCount())
+        return;
+    const TQuietly quietly(*this);
+    selectionModel()->setCurrentIndex(IndexOf(row), QItemSelectionModel::NoUpdate);
+    if (scrollIntoView)
+        scrollTo(IndexOf(row));
+}
+
+bool TColListBox::IsRowSelected(int row) const
+{
+    return row >= 0 && row < GetCount() && selectionModel()->isRowSelected(row, {});
+}
+
+void TColListBox::SetRowSelected(int row, bool selected)
+{
+    if (row < 0 || row >= GetCount())
+        return;
+    const TQuietly quietly(*this);
+    const auto command = selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+    selectionModel()->select(IndexOf(row), command | QItemSelectionModel::Rows);
+}
+
+int TColListBox::GetSelCount() const
+{
+    return static_cast<int>(GetSelectedRows().size());
+}
+
+std::vector<int> TColListBox::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+int TColListBox::GetTopIndex() const
+{
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    return top.isValid() ? top.row() : 0;
+}
+
+void TColListBox::SetTopIndex(int row)
+{
+    if (row >= 0 && row < GetCount())
+        scrollTo(IndexOf(row), PositionAtTop);
+}
+
+QRect TColListBox::GetItemRect(int row) const
+{
+    if (row < 0 || row >= GetCount())
+        return {};
+    const QRect cell = visualRect(IndexOf(row));
+    return {0, cell.top(), std::max(viewport()->width(), header()->length()), cell.height()};
+}
+
+int TColListBox::GetItemHeight() const
+{
+    return itemDelegate()->sizeHint(QStyleOptionViewItem(), {}).height();
+}
+
+int TColListBox::RowAt(QPoint point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : kNoRow;
+}
+
+void TColListBox::DrawCell(QPainter& painter, int row, int column, const QRect& cell, bool /*selected*/,
+                           bool /*focused*/)
+{
+    DrawCellText(painter, cell, Format("Item %d, Col %d", row, column));
+}
+
+QString TColListBox::CellText(int row, int column) const
+{
+    return ToQ(Format("Item %d, Col %d", row, column));
+}
+
+void TColListBox::DrawCellText(QPainter& painter, const QRect& cell, std::string_view text) const
+{
+    const QRect room = cell.adjusted(kTextInset, 0, -kTextInset, 0);
+    const QString shown = painter.fontMetrics().elidedText(ToQ(text), Qt::ElideRight, room.width());
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void TColListBox::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // Rows take their height from the font: let the view measure them again.
+        scheduleDelayedItemsLayout();
+        viewport()->update();
+    }
+}
+
+void TColListBox::UpdateLayoutOfColumns()
+{
+    // A single column, or none, spans the row; more keep their widths and leave the rest of the row blank.
+    header()->setStretchLastSection(GetColumnCount() <= 1);
+}
+
+QModelIndex TColListBox::IndexOf(int row) const
+{
+    return rows_->index(row, 0);
+}
+
+} // namespace quillet

@@ -1,0 +1,199 @@
+#include "fhtool/ui/vdraglistbox2.h"
+
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <bit>
+
+namespace quillet {
+namespace {
+
+QByteArray EncodeIds(const std::vector<int32_t>& ids)
+{
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(ids.size() * 4));
+    for (const int32_t id : ids) {
+        const auto value = static_cast<uint32_t>(id);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(static_cast<char>(value >> shift & 0xFF));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TMessageDragData::TMessageDragData(QWidget* listWindow, const std::vector<int32_t>& ids) : listWindow_(listWindow)
+{
+    setData(kFormat, EncodeIds(ids));
+}
+
+std::vector<int32_t> TMessageDragData::GetRecordIds(const QMimeData& data)
+{
+    const QByteArray bytes = data.data(kFormat);
+    std::vector<int32_t> ids;
+    for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4) {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+        ids.push_back(static_cast<int32_t>(value));
+    }
+    return ids;
+}
+
+TVDragListBox2::TVDragListBox2(QWidget* parent, TVDB2* source, bool withHeader)
+    : TVListBox2(parent, source, withHeader)
+{
+}
+
+int TVDragListBox2::RowFromPoint(QPoint point) const
+{
+    return point.y() / std::max(1, GetItemHeight()) + GetTopIndex();
+}
+
+void TVDragListBox2::DrawCell(QPainter& painter, int row, int column, const QRect& cell, bool selected, bool focused)
+{
+    beingPainted_ = this;
+    TVListBox2::DrawCell(painter, row, column, cell, selected, focused);
+    beingPainted_ = nullptr;
+}
+
+int TVDragListBox2::MessageAreaLeft() const
+{
+    return GetColumnWidth(0) + GetColumnWidth(1);
+}
+
+int TVDragListBox2::ContentX(QPoint point) const
+{
+    return point.x() + horizontalScrollBar()->value();
+}
+
+void TVDragListBox2::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        RightPress(point);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        TVListBox2::mousePressEvent(event);
+        return;
+    }
+    const int x = ContentX(point);
+    if (x < MessageAreaLeft()) {
+        TVListBox2::mousePressEvent(event);
+        pressInSecondColumn_ = x > GetColumnWidth(0);
+        pressedRow_ = RowFromPoint(point);
+        return;
+    }
+    PressOnMessages(event);
+}
+
+void TVDragListBox2::PressOnMessages(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    setFocus(Qt::MouseFocusReason);
+    const int row = RowFromPoint(point);
+    pressing_ = true;
+    deferredRow_ = -1;
+    if (row >= GetCount())
+        return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        SetCaretIndex(row, true);
+        SetRowSelected(row, !IsRowSelected(row));
+        NotifyCurrentChanged();
+    } else if (event->modifiers() & Qt::ShiftModifier) {
+        const int caret = GetCaretIndex() >= 0 ? GetCaretIndex() : row;
+        for (int between = std::min(caret, row); between <= std::max(caret, row); ++between)
+            SetRowSelected(between, true);
+        SetCaretIndex(row, true);
+        NotifyCurrentChanged();
+    } else {
+        if (GetSelCount() > 1 && IsRowSelected(row))
+            deferredRow_ = row;
+        else
+            SetCurrentRow(row);
+        dragStart_.Press(point);
+    }
+}
+
+void TVDragListBox2::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressing_) {
+        TVListBox2::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->buttons() & Qt::LeftButton) && dragStart_.Moved(event->position().toPoint()))
+        Drag();
+}
+
+void TVDragListBox2::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (pressing_) {
+        if (event->button() == Qt::LeftButton) {
+            if (deferredRow_ >= 0)
+                SetCurrentRow(deferredRow_);
+            EndPress();
+        }
+        return;
+    }
+    TVListBox2::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = RowFromPoint(point);
+    if (pressInSecondColumn_ && ContentX(point) > GetColumnWidth(0) && row == pressedRow_ && row < GetCount())
+        Q_EMIT AttachmentsRequested(GetRecordIdAt(row));
+    pressedRow_ = -1;
+}
+
+void TVDragListBox2::keyPressEvent(QKeyEvent* event)
+{
+    if (pressing_ && event->key() == Qt::Key_Escape) {
+        dragStart_.Cancel();
+        if (deferredRow_ >= 0)
+            SetCurrentRow(deferredRow_);
+        deferredRow_ = -1;
+        return;
+    }
+    TVListBox2::keyPressEvent(event);
+}
+
+void TVDragListBox2::RightPress(QPoint point)
+{
+    // A right click on a selected row keeps the whole selection for the menu that follows.
+    if (const int row = RowFromPoint(point); row >= 0 && row < GetCount() && !IsRowSelected(row))
+        SetCurrentRow(row);
+}
+
+void TVDragListBox2::Drag()
+{
+    deferredRow_ = -1;
+    std::vector<int32_t> ids;
+    if (GetSelectedRecordIds(ids) == 0) {
+        EndPress();
+        return;
+    }
+    const QPointer<TVDragListBox2> alive(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(new TMessageDragData(parentWidget(), ids));
+    const QRect row = GetItemRect(GetCaretIndex()).intersected(viewport()->rect());
+    if (!row.isEmpty())
+        drag->setPixmap(viewport()->grab(row));
+    drag->setHotSpot(QPoint(row.width() / 2, row.height() / 2));
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    if (alive)
+        EndPress();
+}
+
+void TVDragListBox2::EndPress()
+{
+    pressing_ = false;
+    deferredRow_ = -1;
+    dragStart_.Cancel();
+}
+
+} // namespace quillet
