@@ -23,7 +23,10 @@ public:
     int32_t GoRecord(int32_t id) override { return at_ = Contains(id); }
     int32_t Next() override { return at_ = at_ < last_ ? at_ + 1 : 0; }
     int32_t Previous() override { return at_ = at_ > 1 ? at_ - 1 : 0; }
-    int32_t SetScrollPos(int thousandths) override { return GoRecord(static_cast<int32_t>(int64_t{last_} * thousandths / 1000)); }
+    int32_t SetScrollPos(int thousandths) override
+    {
+        return GoRecord(static_cast<int32_t>(int64_t{last_} * thousandths / 1000));
+    }
     int32_t First() override { return GoRecord(1); }
     int32_t Last() override { return GoRecord(last_); }
 

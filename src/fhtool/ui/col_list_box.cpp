@@ -73,6 +73,12 @@ TColListBox::TColListBox(QWidget* parent, bool withHeader) : QTreeView(parent), 
     header()->setVisible(withHeader);
     header()->setSectionsMovable(false);
     header()->setHighlightSections(false);
+    header()->setMinimumSectionSize(1);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int /*old*/, int width) {
+        // The user's widths, not those that a single stretched column takes.
+        if (GetColumnCount() > 1 && column < GetColumnCount())
+            widths_[static_cast<size_t>(column)] = width;
+    });
     UpdateLayoutOfColumns();
 }
 
@@ -80,9 +86,9 @@ void TColListBox::InsertColumn(int width, int index, std::string_view title)
 {
     if (index < 0 || index >= GetColumnCount())
         index = GetColumnCount();
+    widths_.insert(widths_.begin() + index, width);
     rows_->InsertColumn(index);
     rows_->setHeaderData(index, Qt::Horizontal, ToQ(title), Qt::DisplayRole);
-    header()->resizeSection(index, width);
     UpdateLayoutOfColumns();
 }
 
@@ -90,13 +96,15 @@ int TColListBox::SetColumnWidth(int index, int width)
 {
     if (index < 0 || index >= GetColumnCount())
         return 0;
-    header()->resizeSection(index, width);
+    widths_[static_cast<size_t>(index)] = width;
+    if (GetColumnCount() > 1)
+        header()->resizeSection(index, width);
     return width;
 }
 
 int TColListBox::GetColumnWidth(int index) const
 {
-    return index < 0 || index >= GetColumnCount() ? 0 : header()->sectionSize(index);
+    return index < 0 || index >= GetColumnCount() ? 0 : widths_[static_cast<size_t>(index)];
 }
 
 std::string TColListBox::GetColumnWidthsText() const
@@ -277,6 +285,10 @@ void TColListBox::UpdateLayoutOfColumns()
 {
     // A single column, or none, spans the row; more keep their widths and leave the rest of the row blank.
     header()->setStretchLastSection(GetColumnCount() <= 1);
+    if (GetColumnCount() > 1) {
+        for (int column = 0; column < GetColumnCount(); ++column)
+            header()->resizeSection(column, widths_[static_cast<size_t>(column)]);
+    }
 }
 
 QModelIndex TColListBox::IndexOf(int row) const

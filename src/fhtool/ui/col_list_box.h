@@ -96,6 +96,7 @@ private:
     QModelIndex IndexOf(int row) const;
 
     TRowModel* rows_;
+    std::vector<int> widths_;
     mutable int quiet_ = 0;
 };
 

@@ -21,7 +21,10 @@ std::string CutAndTrim(std::string_view value)
 
 TComboBoxDB::TComboBoxDB(QWidget* parent, TComboTable& table, std::string textExpression, std::string tagName,
                          std::string listExpression, int textLimit)
-    : QComboBox(parent), table_(table), textExpression_(std::move(textExpression)), tagName_(std::move(tagName)),
+    : QComboBox(parent),
+      table_(table),
+      textExpression_(std::move(textExpression)),
+      tagName_(std::move(tagName)),
       listExpression_(std::move(listExpression))
 {
     if (textLimit > 0) {

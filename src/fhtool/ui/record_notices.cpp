@@ -13,27 +13,20 @@ int32_t DispatchRecordNotice(const TNotice& notice, const TRecordNoticeHandlers&
             return handler();
     };
     switch (notice.notice) {
-    case Notice::RowAdded:
-        return call(handlers.added);
-    case Notice::RowChanged:
-        return call(handlers.changed);
-    case Notice::RowRemoved:
-        return call(handlers.removed);
-    case Notice::ShowRowsAgain:
-        return call(handlers.showAgain);
-    case Notice::CabinetsReloaded:
-        return call(handlers.reloaded);
-    default:
-        return 0;
+    case Notice::RowAdded: return call(handlers.added);
+    case Notice::RowChanged: return call(handlers.changed);
+    case Notice::RowRemoved: return call(handlers.removed);
+    case Notice::ShowRowsAgain: return call(handlers.showAgain);
+    case Notice::CabinetsReloaded: return call(handlers.reloaded);
+    default: return 0;
     }
 }
 
 void ListenForRecordNotices(QObject& box, Audience audience, TRecordNoticeHandlers handlers)
 {
-    TDBWin::AddNoticeWindow(&box, audience,
-                            [handlers = std::move(handlers)](const TNotice& notice) {
-                                DispatchRecordNotice(notice, handlers);
-                            });
+    TDBWin::AddNoticeWindow(&box, audience, [handlers = std::move(handlers)](const TNotice& notice) {
+        DispatchRecordNotice(notice, handlers);
+    });
 }
 
 } // namespace quillet

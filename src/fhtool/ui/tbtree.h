@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fhtool/ui/drag_start.h"
-#include "fhtool/ui/tree_list_box.h"
 #include "fhtool/ui/record_notices.h"
+#include "fhtool/ui/tree_list_box.h"
 #include "services/serial_table.h"
 
 #include <QTimer>
@@ -35,8 +35,8 @@ class TTBTreeListBox : public TTreeListBox {
 
 public:
     /// The table stays the caller's.
-    TTBTreeListBox(QWidget* parent, TSerialStreamTable& table, std::unique_ptr<TTBTreeItem> root,
-                   bool showLines = true, TTreeImages images = {}, bool tipsOnlyWhenTruncated = true);
+    TTBTreeListBox(QWidget* parent, TSerialStreamTable& table, std::unique_ptr<TTBTreeItem> root, bool showLines = true,
+                   TTreeImages images = {}, bool tipsOnlyWhenTruncated = true);
     ~TTBTreeListBox() override;
 
     TSerialStreamTable& GetTable() const { return table_; }

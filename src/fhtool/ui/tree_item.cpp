@@ -33,7 +33,9 @@ TTreeImages TTreeImages::FromStrip(const QPixmap& strip, QSize size)
 }
 
 TTreeItem::TTreeItem(std::string text, int image, int selectedImage, bool toggleItem)
-    : text_(std::move(text)), image_(image), selectedImage_(selectedImage == kNoImage ? image : selectedImage),
+    : text_(std::move(text)),
+      image_(image),
+      selectedImage_(selectedImage == kNoImage ? image : selectedImage),
       toggleItem_(toggleItem)
 {
 }
@@ -209,14 +211,15 @@ void TTreeItem::PaintRow(const TTreeRowPaint& paint) const
             QStyleOption branch;
             branch.initFrom(paint.widget);
             branch.palette = option.palette;
-            branch.rect = QRect(row.left() + (k - firstColumnLevel) * paint.indent, row.top(), paint.indent,
-                                row.height());
+            branch.rect =
+                QRect(row.left() + (k - firstColumnLevel) * paint.indent, row.top(), paint.indent, row.height());
             branch.state = QStyle::State_Enabled;
             if (paint.lines && k < level && (mask >> k & 1))
                 branch.state |= QStyle::State_Sibling;
             if (k == level) {
                 if (paint.lines)
-                    branch.state |= QStyle::State_Item | (HasNextSibling() ? QStyle::State_Sibling : QStyle::State_None);
+                    branch.state |=
+                        QStyle::State_Item | (HasNextSibling() ? QStyle::State_Sibling : QStyle::State_None);
                 if (paint.buttons && HasChildren())
                     branch.state |= QStyle::State_Children | (expanded_ ? QStyle::State_Open : QStyle::State_None);
             }
@@ -229,15 +232,14 @@ void TTreeItem::PaintRow(const TTreeRowPaint& paint) const
     if (paint.images && image >= 0 && image < static_cast<int>(paint.images->icons.size())) {
         const QSize size = paint.images->size;
         const QRect room(textLeft - paint.indent, row.top(), paint.indent, row.height());
-        const QRect at(room.left() + (room.width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2,
-                       size.width(), size.height());
+        const QRect at(room.left() + (room.width() - size.width()) / 2,
+                       room.top() + (room.height() - size.height()) / 2, size.width(), size.height());
         paint.images->icons[static_cast<size_t>(image)].paint(&painter, at);
     }
 
     const QString text = ToQ(text_);
     const QFontMetrics metrics = painter.fontMetrics();
-    QRect textRect(textLeft, row.top(), std::min(row.right() + 1 - textLeft, TextRoom(metrics)),
-                   row.height());
+    QRect textRect(textLeft, row.top(), std::min(row.right() + 1 - textLeft, TextRoom(metrics)), row.height());
     if (textRect.width() <= 0)
         return;
 

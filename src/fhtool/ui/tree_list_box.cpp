@@ -67,8 +67,12 @@ size_t SlotOf(TreeCommand command)
 
 TTreeListBox::TTreeListBox(QWidget* parent, std::unique_ptr<TTreeItem> root, bool showLines, TTreeImages images,
                            bool tipsOnlyWhenTruncated)
-    : QListView(parent), root_(std::move(root)), rows_(new TRowModel(this)), images_(std::move(images)),
-      lines_(showLines), tipsOnlyWhenTruncated_(tipsOnlyWhenTruncated)
+    : QListView(parent),
+      root_(std::move(root)),
+      rows_(new TRowModel(this)),
+      images_(std::move(images)),
+      lines_(showLines),
+      tipsOnlyWhenTruncated_(tipsOnlyWhenTruncated)
 {
     rows_->SetCellData([this](int row, int /*column*/, int role) {
         const TTreeItem* item = GetItemAt(row);
@@ -324,16 +328,13 @@ bool TTreeListBox::IsCommandEnabled(TreeCommand command) const
     if (!item || !item->HasChildren())
         return false;
     const auto& children = item->GetChildren();
-    const bool deeper = std::any_of(children.begin(), children.end(), [](const auto& child) { return child->HasChildren(); });
+    const bool deeper =
+        std::any_of(children.begin(), children.end(), [](const auto& child) { return child->HasChildren(); });
     switch (command) {
-    case TreeCommand::Expand:
-        return !item->IsExpanded();
-    case TreeCommand::Collapse:
-        return item->IsExpanded();
-    case TreeCommand::ExpandDown:
-        return deeper && !item->IsExpandedTo(TTreeItem::kWholeSubtree);
-    case TreeCommand::CollapseUp:
-        return deeper && !item->IsCollapsedTo(TTreeItem::kWholeSubtree);
+    case TreeCommand::Expand: return !item->IsExpanded();
+    case TreeCommand::Collapse: return item->IsExpanded();
+    case TreeCommand::ExpandDown: return deeper && !item->IsExpandedTo(TTreeItem::kWholeSubtree);
+    case TreeCommand::CollapseUp: return deeper && !item->IsCollapsedTo(TTreeItem::kWholeSubtree);
     }
     return false;
 }
@@ -345,17 +346,13 @@ void TTreeListBox::RunCommand(TreeCommand command)
     if (!item || !IsCommandEnabled(command))
         return;
     switch (command) {
-    case TreeCommand::Expand:
-        ExpandItem(*item, row);
-        break;
+    case TreeCommand::Expand: ExpandItem(*item, row); break;
     case TreeCommand::ExpandDown:
         CollapseRows(*item, row);
         item->Expand(TTreeItem::kWholeSubtree);
         ExpandItem(*item, row);
         break;
-    case TreeCommand::Collapse:
-        CollapseRows(*item, row);
-        break;
+    case TreeCommand::Collapse: CollapseRows(*item, row); break;
     case TreeCommand::CollapseUp:
         item->Collapse(TTreeItem::kWholeSubtree);
         CollapseRows(*item, row);
@@ -412,9 +409,7 @@ void TTreeListBox::keyPressEvent(QKeyEvent* event)
         if (!ExpandCurrent(true, true) && !PressDefaultButton())
             event->ignore();
         return;
-    case Qt::Key_Space:
-        ExpandCurrent(true, false);
-        return;
+    case Qt::Key_Space: ExpandCurrent(true, false); return;
     case Qt::Key_Left:
     case Qt::Key_Minus:
         if (ctrl)
@@ -423,11 +418,8 @@ void TTreeListBox::keyPressEvent(QKeyEvent* event)
             CollapseToParent();
         return;
     case Qt::Key_Right:
-    case Qt::Key_Plus:
-        ExpandCurrent(false, true);
-        return;
-    default:
-        break;
+    case Qt::Key_Plus: ExpandCurrent(false, true); return;
+    default: break;
     }
     const QString typed = event->text();
     if (!ctrl && typed.size() == 1 && typed[0].isPrint() && event->key() != Qt::Key_Delete) {

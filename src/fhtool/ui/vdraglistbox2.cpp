@@ -1,6 +1,7 @@
 #include "fhtool/ui/vdraglistbox2.h"
 
-#include <QDrag>
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +25,8 @@ QByteArray EncodeIds(const std::vector<int32_t>& ids)
     return bytes;
 }
 
+constexpr Qt::DropActions kDropActions = Qt::MoveAction | Qt::CopyAction;
+
 } // namespace
 
 TMessageDragData::TMessageDragData(QWidget* listWindow, const std::vector<int32_t>& ids) : listWindow_(listWindow)
@@ -44,9 +47,14 @@ std::vector<int32_t> TMessageDragData::GetRecordIds(const QMimeData& data)
     return ids;
 }
 
-TVDragListBox2::TVDragListBox2(QWidget* parent, TVDB2* source, bool withHeader)
-    : TVListBox2(parent, source, withHeader)
+TVDragListBox2::TVDragListBox2(QWidget* parent, TVDB2* source, bool withHeader) : TVListBox2(parent, source, withHeader)
 {
+}
+
+TVDragListBox2::~TVDragListBox2()
+{
+    if (drag_)
+        QApplication::restoreOverrideCursor();
 }
 
 int TVDragListBox2::RowFromPoint(QPoint point) const
@@ -122,17 +130,29 @@ void TVDragListBox2::PressOnMessages(QMouseEvent* event)
 
 void TVDragListBox2::mouseMoveEvent(QMouseEvent* event)
 {
+    if (drag_) {
+        FollowDrag(event->globalPosition().toPoint(), event->buttons(), event->modifiers());
+        return;
+    }
     if (!pressing_) {
         TVListBox2::mouseMoveEvent(event);
         return;
     }
-    if ((event->buttons() & Qt::LeftButton) && dragStart_.Moved(event->position().toPoint()))
-        Drag();
+    if ((event->buttons() & Qt::LeftButton) && dragStart_.Moved(event->position().toPoint())) {
+        StartDrag();
+        if (drag_)
+            FollowDrag(event->globalPosition().toPoint(), event->buttons(), event->modifiers());
+    }
 }
 
 void TVDragListBox2::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
+    if (drag_ && event->button() == Qt::LeftButton) {
+        FollowDrag(event->globalPosition().toPoint(), event->buttons() | Qt::LeftButton, event->modifiers());
+        EndDrag(true);
+        return;
+    }
     if (pressing_) {
         if (event->button() == Qt::LeftButton) {
             if (deferredRow_ >= 0)
@@ -152,6 +172,10 @@ void TVDragListBox2::mouseReleaseEvent(QMouseEvent* event)
 
 void TVDragListBox2::keyPressEvent(QKeyEvent* event)
 {
+    if (drag_ && event->key() == Qt::Key_Escape) {
+        EndDrag(false);
+        return;
+    }
     if (pressing_ && event->key() == Qt::Key_Escape) {
         dragStart_.Cancel();
         if (deferredRow_ >= 0)
@@ -169,7 +193,7 @@ void TVDragListBox2::RightPress(QPoint point)
         SetCurrentRow(row);
 }
 
-void TVDragListBox2::Drag()
+void TVDragListBox2::StartDrag()
 {
     deferredRow_ = -1;
     std::vector<int32_t> ids;
@@ -177,16 +201,69 @@ void TVDragListBox2::Drag()
         EndPress();
         return;
     }
+    drag_ = std::make_unique<TDrag>();
+    drag_->data = std::make_unique<TMessageDragData>(parentWidget(), ids);
+    QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+}
+
+QWidget* TVDragListBox2::DropWindowAt(QPoint global) const
+{
+    QWidget* window = QApplication::widgetAt(global);
+    while (window && !window->acceptDrops())
+        window = window->parentWidget();
+    return window;
+}
+
+void TVDragListBox2::FollowDrag(QPoint global, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* window = DropWindowAt(global);
+    if (window != drag_->target) {
+        LeaveTarget();
+        if (window) {
+            drag_->target = window;
+            QDragEnterEvent enter(window->mapFromGlobal(global), kDropActions, drag_->data.get(), buttons, modifiers);
+            QCoreApplication::sendEvent(window, &enter);
+            drag_->entered = enter.isAccepted();
+        }
+    }
+    drag_->accepted = false;
+    if (window && drag_->entered) {
+        QDragMoveEvent move(window->mapFromGlobal(global), kDropActions, drag_->data.get(), buttons, modifiers);
+        move.accept();
+        QCoreApplication::sendEvent(window, &move);
+        drag_->accepted = move.isAccepted();
+        drag_->at = global;
+    }
+    QApplication::changeOverrideCursor(drag_->accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void TVDragListBox2::LeaveTarget()
+{
+    if (drag_->target && drag_->entered) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(drag_->target, &leave);
+    }
+    drag_->target = nullptr;
+    drag_->entered = false;
+    drag_->accepted = false;
+}
+
+void TVDragListBox2::EndDrag(bool drop)
+{
     const QPointer<TVDragListBox2> alive(this);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(new TMessageDragData(parentWidget(), ids));
-    const QRect row = GetItemRect(GetCaretIndex()).intersected(viewport()->rect());
-    if (!row.isEmpty())
-        drag->setPixmap(viewport()->grab(row));
-    drag->setHotSpot(QPoint(row.width() / 2, row.height() / 2));
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
-    if (alive)
+    QApplication::restoreOverrideCursor();
+    if (drop && drag_->target && drag_->accepted) {
+        QWidget* target = drag_->target;
+        QDropEvent event(target->mapFromGlobal(drag_->at), kDropActions, drag_->data.get(),
+                         QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(target, &event);
+    } else {
+        LeaveTarget();
+    }
+    if (alive) {
+        drag_.reset();
         EndPress();
+    }
 }
 
 void TVDragListBox2::EndPress()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quillet {
@@ -37,6 +38,9 @@ class TVDragListBox2 : public TVListBox2 {
 
 public:
     explicit TVDragListBox2(QWidget* parent = nullptr, TVDB2* source = nullptr, bool withHeader = true);
+    ~TVDragListBox2() override;
+
+    bool IsDragging() const { return drag_ != nullptr; }
 
     /// The box whose row is being painted, so that a source may fit its texts to that box's font; null outside
     /// painting.
@@ -63,8 +67,23 @@ private:
     int ContentX(QPoint point) const;
     void PressOnMessages(QMouseEvent* event);
     void RightPress(QPoint point);
-    void Drag();
     void EndPress();
+
+    // Dragging the selected messages: the window under the mouse that takes drops hears of it as of any drag.
+    void StartDrag();
+    QWidget* DropWindowAt(QPoint global) const;
+    void FollowDrag(QPoint global, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void LeaveTarget();
+    void EndDrag(bool drop);
+
+    struct TDrag {
+        std::unique_ptr<TMessageDragData> data;
+        QPointer<QWidget> target;
+        bool entered = false;
+        /// Whether the target took the drag at the last move.
+        bool accepted = false;
+        QPoint at;
+    };
 
     static inline TVDragListBox2* beingPainted_ = nullptr;
 
@@ -74,6 +93,7 @@ private:
     /// A click on one of several selected rows selects it alone only when no drag follows.
     int deferredRow_ = -1;
     TDragStart dragStart_;
+    std::unique_ptr<TDrag> drag_;
 };
 
 } // namespace quillet

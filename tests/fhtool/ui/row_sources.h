@@ -42,7 +42,10 @@ public:
 
     int32_t CurrentId() override { return at_ < ids_.size() ? ids_[at_] : 0; }
     int ScrollPos() override { return ids_.empty() ? 0 : static_cast<int>(at_ * 1000 / ids_.size()); }
-    std::string CellText(int column) override { return "Row " + std::to_string(CurrentId()) + "." + std::to_string(column); }
+    std::string CellText(int column) override
+    {
+        return "Row " + std::to_string(CurrentId()) + "." + std::to_string(column);
+    }
     int32_t Contains(int32_t id) override
     {
         return std::count(ids_.begin(), ids_.end(), id) || std::count(others.begin(), others.end(), id) ? id : 0;

@@ -1,5 +1,4 @@
 #include "fhtool/ui/vlistbox2.h"
-
 #include "row_sources.h"
 
 #include <QSignalSpy>
