@@ -250,8 +250,10 @@ void TTreeItem::PaintRow(const TTreeRowPaint& paint) const
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
     painter.setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const QRect inner = textRect.adjusted(kTextPadding, 0, -kTextPadding, 0);
-    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(text, Qt::ElideRight, inner.width()));
+    const bool fits = MeasureTextWidth(metrics) <= inner.width();
+    painter.drawText(inner.adjusted(0, 0, fits ? kTextPadding : 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fits ? text : metrics.elidedText(text, Qt::ElideRight, inner.width()));
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.initFrom(paint.widget);

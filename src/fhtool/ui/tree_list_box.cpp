@@ -49,7 +49,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const override
     {
-        return {box_.viewport()->width(), box_.GetRowHeight()};
+        // Rows take the box's width: a text that does not fit is cut, and the tip shows it whole.
+        return {1, box_.GetRowHeight()};
     }
 
 private:
@@ -81,6 +82,7 @@ TTreeListBox::TTreeListBox(QWidget* parent, std::unique_ptr<TTreeItem> root, boo
     setModel(rows_);
     setItemDelegate(new TTreeRowDelegate(*this));
     setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setMouseTracking(true);

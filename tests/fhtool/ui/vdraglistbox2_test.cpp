@@ -1,5 +1,4 @@
 #include "fhtool/ui/vdraglistbox2.h"
-
 #include "row_sources.h"
 
 #include <QDragEnterEvent>
