@@ -467,6 +467,12 @@ void TTreeListBox::SelectByLetter(QChar letter)
     QApplication::beep();
 }
 
+void TTreeListBox::focusInEvent(QFocusEvent* event)
+{
+    const TQuietly quietly(*this);
+    QListView::focusInEvent(event);
+}
+
 void TTreeListBox::mousePressEvent(QMouseEvent* event)
 {
     int row = -1;

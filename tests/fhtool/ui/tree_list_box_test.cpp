@@ -1,5 +1,4 @@
 #include "fhtool/ui/tree_list_box.h"
-
 #include "fhtool/ui/tree_tool_tip.h"
 #include "support/ui/snapshot.h"
 
@@ -89,8 +88,7 @@ TEST_F(TreeListBox, TypingALetterSelectsTheNextRowThatBeginsWithItAndWraps)
         const char* selected;
     };
     for (const auto& [typed, selected] : {TCase{'c', "Citrus"}, TCase{'C', "Cherry"}, TCase{'x', "Cherry"},
-                                          TCase{'1', "Cherry"}, TCase{'a', "Alpha"}, TCase{'a', "Alpha"}})
-    {
+                                          TCase{'1', "Cherry"}, TCase{'a', "Alpha"}, TCase{'a', "Alpha"}}) {
         QTest::keyClicks(box_, QString(QChar(typed)));
         EXPECT_EQ(Current(), selected) << typed;
     }
