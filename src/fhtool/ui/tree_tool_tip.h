@@ -41,6 +41,8 @@ public:
     QString GetTipText() const { return text_; }
     /// The delay until the tip next looks at the mouse; -1 when it waits for nothing.
     int GetPendingDelay() const { return timer_.isActive() ? timer_.interval() : -1; }
+    /// Where the tip goes when it shows: below the item, above it near the screen's bottom, or at the position.
+    QRect TipGeometry() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +51,6 @@ private:
     void OnTimer();
     void ShowTip();
     void HideTip();
-    QRect TipGeometry() const;
 
     QTimer timer_;
     bool enabled_ = true;

@@ -1,5 +1,4 @@
 #include "fhtool/ui/tbtree.h"
-
 #include "support/ui/snapshot.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "fhtool/ui/vlistbox2.h"
 #include "row_sources.h"
+#include "support/ui/snapshot.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -270,6 +271,34 @@ TEST_F(VListBox2, DestroyedDuringAFillEndsIt)
     const QPointer<TVListBox2> watch(box);
     box->SetDataSource(source.get());
     EXPECT_TRUE(watch.isNull()) << "the fill stopped without touching the box";
+}
+
+TEST_F(VListBox2, LooksRightInLightAndDark)
+{
+    for (const bool dark : {false, true}) {
+        TTestSource source(TTestSource::Range(1, 40));
+        TVListBox2 box(nullptr, &source, true);
+        box.InsertColumn(70, -1, "Number");
+        box.InsertColumn(150, -1, "Subject");
+        box.InsertColumn(90, -1, "From");
+        if (dark) {
+            QPalette palette = box.palette();
+            palette.setColor(QPalette::Base, QColor(0x23, 0x26, 0x29));
+            palette.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
+            palette.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+            palette.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+            palette.setColor(QPalette::Button, QColor(0x31, 0x36, 0x3b));
+            palette.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
+            box.setPalette(palette);
+        }
+        box.resize(300, 180);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        box.SetCurrentRow(2);
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ControlModifier, box.GetItemRect(4).center());
+        Snapshot(box, dark ? "message_list_dark" : "message_list");
+        EXPECT_EQ(box.GetSelCount(), 2);
+    }
 }
 
 } // namespace
