@@ -397,7 +397,10 @@ void TVListBox2::focusInEvent(QFocusEvent* event)
 
 void TVListBox2::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && RowAt(event->position().toPoint()) >= 0) {
+    if (const int row = RowAt(event->position().toPoint()); event->button() == Qt::LeftButton && row >= 0) {
+        // The record opened is the one clicked on, whatever the presses before did.
+        if (GetCaretIndex() != row || !IsRowSelected(row))
+            SetCurrentRow(row);
         NotifyDoubleClick();
         return;
     }

@@ -1,10 +1,10 @@
 #include "fhtool/ui/db_combo_box.h"
 #include "fhtool/ui/tree_combo_box.h"
-
 #include "platform/text.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 #include <gmock/gmock.h>
 
@@ -45,6 +45,19 @@ TEST(TreeComboBox, ListsEveryItemInPreOrderWhetherCollapsedOrNot)
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(box.currentText(), "Sent");
     EXPECT_EQ(box.GetItemAt(9), nullptr);
+}
+
+TEST(TreeComboBox, MeasuresItsRowsInTheFontOfTheBarItStandsOn)
+{
+    QToolBar bar;
+    QFont large = bar.font();
+    large.setPixelSize(40);
+    bar.setFont(large);
+    auto* onBar = new TTreeComboBox(&bar, std::make_unique<TTreeItem>());
+    bar.addWidget(onBar);
+    TTreeComboBox alone(nullptr, std::make_unique<TTreeItem>());
+    EXPECT_GT(onBar->GetRowHeight(), 40);
+    EXPECT_LT(alone.GetRowHeight(), onBar->GetRowHeight());
 }
 
 TEST(TreeComboBox, AnEmptyTreeGivesAnEmptyList)

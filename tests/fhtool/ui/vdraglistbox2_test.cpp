@@ -206,6 +206,16 @@ TEST_F(VDragListBox2, ARightClickKeepsASelectionItFallsOnAndSelectsAnotherRowAlo
     EXPECT_THAT(Selected(), ElementsAre(7));
 }
 
+TEST_F(VDragListBox2, ADoubleClickOnAMessageOpensItOnce)
+{
+    QSignalSpy opened(box_, &TVListBox2::RecordDoubleClicked);
+    QTest::mouseDClick(box_->viewport(), Qt::LeftButton, {}, OnMessage(3));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toInt(), 4);
+    EXPECT_THAT(Selected(), ElementsAre(4));
+    EXPECT_FALSE(box_->IsDragging());
+}
+
 TEST_F(VDragListBox2, TellsTheSourceWhichBoxItPaintsFor)
 {
     struct TWatchingSource : TTestSource {
