@@ -122,6 +122,10 @@ protected:
     void SetCurrentQuietly(int row, bool scrollIntoView = true);
 
 private:
+    static size_t SlotOf(TreeCommand command)
+    {
+        return static_cast<size_t>(static_cast<int>(command) - static_cast<int>(TreeCommand::Expand));
+    }
     /// Adds the rows of the item's children (and theirs, where expanded) after the row; gives how many.
     int InsertVisibleChildren(const TTreeItem& item, int row);
     void SelectByLetter(QChar letter);

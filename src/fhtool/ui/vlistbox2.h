@@ -1,15 +1,14 @@
 #pragma once
 
 #include "fhtool/ui/col_list_box.h"
+#include "fhtool/ui/id_set.h"
 #include "fhtool/ui/record_notices.h"
 
 #include <QPointer>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace quillet {
@@ -40,20 +39,6 @@ public:
     {
         return false;
     }
-};
-
-/// Which positive ids a list shows, in little memory when they lie close together.
-class TIdSet {
-public:
-    bool Contains(int32_t id) const;
-    void Add(int32_t id);
-    void Remove(int32_t id);
-    void Clear() { pages_.clear(); }
-
-private:
-    static constexpr int kPageBits = 512;
-    using TPage = std::array<uint64_t, kPageBits / 64>;
-    std::unordered_map<uint32_t, TPage> pages_;
 };
 
 /// A column list box whose rows are the records of a row source, in the source's order, with the record id as

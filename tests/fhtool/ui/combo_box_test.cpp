@@ -1,6 +1,7 @@
 #include "fhtool/ui/db_combo_box.h"
 #include "fhtool/ui/tree_combo_box.h"
 #include "platform/text.h"
+#include "support/ui/snapshot.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,6 +46,9 @@ TEST(TreeComboBox, ListsEveryItemInPreOrderWhetherCollapsedOrNot)
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(box.currentText(), "Sent");
     EXPECT_EQ(box.GetItemAt(9), nullptr);
+    box.showPopup();
+    Snapshot(*box.view(), "tree_combo_box");
+    box.hidePopup();
 }
 
 TEST(TreeComboBox, MeasuresItsRowsInTheFontOfTheBarItStandsOn)
