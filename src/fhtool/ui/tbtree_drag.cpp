@@ -23,7 +23,11 @@ void TTBTreeListBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (dragging_) {
-        FollowDragMove(point);
+        // A release that never reached the box ends the move without a drop.
+        if (!(event->buttons() & Qt::LeftButton))
+            EndDragMove(false);
+        else
+            FollowDragMove(point);
         return;
     }
     if ((event->buttons() & Qt::LeftButton) && dragStart_.Moved(point)) {

@@ -1,5 +1,4 @@
 #include "fhtool/ui/tree_list_box.h"
-
 #include "fhtool/ui/tree_tool_tip.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"

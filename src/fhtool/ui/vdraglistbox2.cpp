@@ -131,7 +131,11 @@ void TVDragListBox2::PressOnMessages(QMouseEvent* event)
 void TVDragListBox2::mouseMoveEvent(QMouseEvent* event)
 {
     if (drag_) {
-        FollowDrag(event->globalPosition().toPoint(), event->buttons(), event->modifiers());
+        // A release that never reached the box ends the drag without a drop.
+        if (!(event->buttons() & Qt::LeftButton))
+            EndDrag(false);
+        else
+            FollowDrag(event->globalPosition().toPoint(), event->buttons(), event->modifiers());
         return;
     }
     if (!pressing_) {
@@ -203,6 +207,9 @@ void TVDragListBox2::StartDrag()
     }
     drag_ = std::make_unique<TDrag>();
     drag_->data = std::make_unique<TMessageDragData>(parentWidget(), ids);
+    drag_->tracking = viewport()->hasMouseTracking();
+    // Moves without a button then reach the box too, and tell it of a release that went elsewhere.
+    viewport()->setMouseTracking(true);
     QApplication::setOverrideCursor(Qt::ForbiddenCursor);
 }
 
@@ -261,6 +268,7 @@ void TVDragListBox2::EndDrag(bool drop)
         LeaveTarget();
     }
     if (alive) {
+        viewport()->setMouseTracking(drag_->tracking);
         drag_.reset();
         EndPress();
     }

@@ -83,6 +83,7 @@ private:
         /// Whether the target took the drag at the last move.
         bool accepted = false;
         QPoint at;
+        bool tracking = false;
     };
 
     static inline TVDragListBox2* beingPainted_ = nullptr;

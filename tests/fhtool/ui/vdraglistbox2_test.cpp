@@ -2,6 +2,7 @@
 #include "row_sources.h"
 
 #include <QDragEnterEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -165,6 +166,19 @@ TEST_F(VDragListBox2, EscapeOrAnUnwillingWindowEndsTheDragWithoutADrop)
     ReleaseOver(unwilling);
     EXPECT_THAT(unwilling.events, ElementsAre("Start"));
     EXPECT_THAT(unwilling.dropped, IsEmpty());
+}
+
+TEST_F(VDragListBox2, AReleaseThatNeverCameEndsTheDragWithoutADrop)
+{
+    TDropTarget target(true, QPoint(500, 0));
+    ASSERT_TRUE(PressAndMove(1, 8));
+    MoveTo(target);
+    QMouseEvent moved(QEvent::MouseMove, Over(target), box_->viewport()->mapToGlobal(Over(target)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box_->viewport(), &moved);
+    EXPECT_FALSE(box_->IsDragging());
+    EXPECT_THAT(target.events, ElementsAre("Start", "Ok", "Leave"));
+    QTest::mouseRelease(box_->viewport(), Qt::LeftButton, {}, Over(target));
 }
 
 TEST_F(VDragListBox2, MovingFromOneWindowToAnotherLeavesTheFirstBeforeEnteringTheSecond)
