@@ -147,7 +147,7 @@ void TVListBox2::Release(TVDB2* source) const
 int32_t TVListBox2::GetCurrentRecordId() const
 {
     const int caret = GetCaretIndex();
-    return caret == kNoRow || caret < 0 ? kNoRecord : GetRecordIdAt(caret);
+    return caret < 0 ? kNoRecord : GetRecordIdAt(caret);
 }
 
 int TVListBox2::GetSelectedRecordIds(std::vector<int32_t>& ids) const
@@ -222,7 +222,7 @@ bool TVListBox2::IsRowInOrder(int32_t id, int row)
         return false;
     if (row == kNoRow)
         row = RowOfRecord(id);
-    if (row == kNoRow || row < 0 || row >= GetCount() || GetRecordIdAt(row) != id)
+    if (row < 0 || row >= GetCount() || GetRecordIdAt(row) != id)
         return false;
     source_->GoRecord(id);
     if (const int32_t previous = source_->Previous(); previous > 0)

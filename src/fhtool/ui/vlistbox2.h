@@ -47,7 +47,6 @@ class TVListBox2 : public TColListBox {
     Q_OBJECT
 
 public:
-    static constexpr int kNoRow = 0x7FFF;
     static constexpr int32_t kNoRecord = -1;
     /// Rows added before a fill first lets the user interface run; the 100th row is shown at once.
     static constexpr int kRowsBeforeYield = 99;

@@ -3,14 +3,12 @@
 #include "fhtool/ui/vlistbox2.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace quillet {
 
-/// A row source over a list of ids. `Contains` answers for ids in the list or in `others`; a hook runs when the
-/// walk reaches an id, so that a test can act in the middle of a fill.
+/// A row source over a list of ids. `Contains` answers for ids in the list or in `others`.
 class TTestSource : public TVDB2 {
 public:
     explicit TTestSource(std::vector<int32_t> ids, bool* destroyed = nullptr)
@@ -35,7 +33,6 @@ public:
 
     /// Ids the source counts as its own without walking them (records that arrive later).
     std::vector<int32_t> others;
-    std::function<void(int32_t)> onReach;
 
     /// The record leaves the source.
     void Drop(int32_t id) { std::erase(ids_, id); }
@@ -52,14 +49,16 @@ public:
     }
     int32_t GoRecord(int32_t id) override
     {
+        if (id > 0 && CurrentId() == id)
+            return id;
         const auto found = std::find(ids_.begin(), ids_.end(), id);
         if (found == ids_.end())
             return 0;
         at_ = static_cast<size_t>(found - ids_.begin());
         return id;
     }
-    int32_t Next() override { return Reach(++at_); }
-    int32_t Previous() override { return at_ == 0 ? 0 : Reach(--at_); }
+    int32_t Next() override { return Reach(at_ + 1); }
+    int32_t Previous() override { return at_ == 0 ? 0 : Reach(at_ - 1); }
     int32_t SetScrollPos(int thousandths) override { return Reach(ids_.size() * thousandths / 1000); }
     int32_t First() override { return Reach(0); }
     int32_t Last() override { return ids_.empty() ? 0 : Reach(ids_.size() - 1); }
@@ -68,10 +67,7 @@ private:
     int32_t Reach(size_t at)
     {
         at_ = at;
-        const int32_t id = CurrentId();
-        if (id > 0 && onReach)
-            onReach(id);
-        return id;
+        return CurrentId();
     }
 
     std::vector<int32_t> ids_;

@@ -52,6 +52,16 @@ TEST_F(VListBox2, FillsOnFirstShowAndAnswersForRowsOutsideWithNeutralValues)
     EXPECT_EQ(box_->GetFirstSelectedRecordId(), -1);
 }
 
+TEST_F(VListBox2, TellsRowsPastThe16BitRangeFromNoRow)
+{
+    Open(TTestSource::Range(1, 40000));
+    EXPECT_EQ(box_->RowOfRecord(32768), 32767);
+    EXPECT_EQ(box_->RowOfRecord(40000), 39999);
+    EXPECT_TRUE(box_->IsRowInOrder(32768));
+    EXPECT_EQ(box_->SelectRecord(32768), 32768);
+    EXPECT_EQ(box_->GetCaretIndex(), 32767);
+}
+
 TEST_F(VListBox2, LetsEventsThroughOnlyFromTheHundredthRowOn)
 {
     for (const auto& [rows, dispatched] : {std::pair{99, false}, std::pair{100, true}}) {
@@ -84,10 +94,8 @@ TEST_F(VListBox2, ASourceOfferedDuringAFillStartsItOverAndTheOldOwnedSourceGoes)
     TVListBox2 box(nullptr, nullptr);
     box.SetOwnsSource(true);
     box.show();
-    first->onReach = [&](int32_t id) {
-        if (id == 200)
-            QTimer::singleShot(0, &box, [&] { box.SetDataSource(second); });
-    };
+    // It comes when the fill first lets events through, at the 100th row.
+    QTimer::singleShot(0, &box, [&] { box.SetDataSource(second); });
     box.SetDataSource(first);
     EXPECT_TRUE(firstGone);
     EXPECT_FALSE(secondGone);
@@ -264,10 +272,7 @@ TEST_F(VListBox2, DestroyedDuringAFillEndsIt)
     auto source = std::make_unique<TTestSource>(TTestSource::Range(1, 5000));
     auto* box = new TVListBox2(nullptr, nullptr);
     box->show();
-    source->onReach = [&](int32_t id) {
-        if (id == 300)
-            QTimer::singleShot(0, [box] { delete box; });
-    };
+    QTimer::singleShot(0, [box] { delete box; });
     const QPointer<TVListBox2> watch(box);
     box->SetDataSource(source.get());
     EXPECT_TRUE(watch.isNull()) << "the fill stopped without touching the box";
