@@ -326,9 +326,9 @@ void TVListBox2::NotifyDoubleClick()
 void TVListBox2::DrawCell(QPainter& painter, int row, int column, const QRect& cell, bool selected, bool focused)
 {
     const int32_t id = GetRecordIdAt(row);
-    if (!source_ || id <= 0)
+    // A record that has gone from the source leaves its row blank rather than showing another record.
+    if (!source_ || id <= 0 || source_->GoRecord(id) <= 0)
         return;
-    source_->GoRecord(id);
     if (!source_->CellPaint(column, painter, cell, selected, focused))
         DrawCellText(painter, cell, source_->CellText(column));
 }
@@ -336,9 +336,8 @@ void TVListBox2::DrawCell(QPainter& painter, int row, int column, const QRect& c
 QString TVListBox2::CellText(int row, int column) const
 {
     const int32_t id = GetRecordIdAt(row);
-    if (!source_ || id <= 0)
+    if (!source_ || id <= 0 || source_->GoRecord(id) <= 0)
         return {};
-    source_->GoRecord(id);
     return ToQ(source_->CellText(column));
 }
 

@@ -1,5 +1,6 @@
 #include "fhtool/ui/col_list_box.h"
 
+#include <QHeaderView>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -38,6 +39,16 @@ TEST(ColListBox, WritesEachWidthPlusOneAndReadsThemBack)
     EXPECT_EQ(box.SetColumnWidth(3, 40), 0);
     EXPECT_EQ(box.SetColumnWidth(2, 40), 40);
     EXPECT_EQ(box.GetColumnCount(), 3);
+}
+
+TEST(ColListBox, KeepsTheWidthsThatTheUserDragsTheHeaderTo)
+{
+    TColListBox box(nullptr, true);
+    box.InsertColumn(30, -1, "Flag");
+    box.InsertColumn(120, -1, "Subject");
+    box.header()->resizeSection(1, 200);
+    EXPECT_EQ(box.GetColumnWidthsText(), "31 201");
+    EXPECT_EQ(box.model()->headerData(1, Qt::Horizontal).toString(), "Subject");
 }
 
 TEST(ColListBox, ReadsWidthsSkippingNumbersOfZeroOrLess)

@@ -216,6 +216,15 @@ TEST_F(VListBox2, ADeletedRowTellsOfTheCurrentRecordOnlyWhenTheBoxIsEmptyThen)
     EXPECT_EQ(box_->OnRecordAdded(1), 0);
 }
 
+TEST_F(VListBox2, PaintsEachRowFromItsOwnRecordOnly)
+{
+    Open({1, 2, 3});
+    EXPECT_EQ(box_->CellText(1, 1).toStdString(), "Row 2.1");
+    source_->Drop(2);
+    EXPECT_EQ(box_->CellText(1, 1).toStdString(), "") << "the record has gone from the source";
+    EXPECT_EQ(box_->CellText(0, 0).toStdString(), "Row 1.0");
+}
+
 TEST_F(VListBox2, ClicksAndKeysSelectAndTellOfEachNewCurrentRecordOnce)
 {
     Open({11, 12, 13, 14});
