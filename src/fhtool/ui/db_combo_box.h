@@ -70,9 +70,9 @@ public:
     int32_t OnRecordDeleted(int32_t recordNumber);
     int32_t HandleNotice(const TNotice& notice);
     void ListenForNotices(Audience audience);
-    TRecordNoticeHandlers NoticeHandlers();
 
 private:
+    TRecordNoticeHandlers NoticeHandlers();
     /// The text of the current record by the parsed list expression.
     std::string RecordText();
     /// Reads the record and tells whether it lies in the box's key range.

@@ -76,7 +76,6 @@ public:
     int32_t OnReload();
     int32_t HandleNotice(const TNotice& notice);
     void ListenForNotices(Audience audience);
-    TRecordNoticeHandlers NoticeHandlers();
 
     bool IsDragMoving() const { return dragging_ != nullptr; }
 
@@ -88,6 +87,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    TRecordNoticeHandlers NoticeHandlers();
     TTreeSerialStreamRecord* FindTreeRecord(int32_t id) const;
     void BeginDragMove();
     void FollowDragMove(QPoint point);

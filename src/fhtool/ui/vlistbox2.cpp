@@ -108,8 +108,11 @@ void TVListBox2::Fill()
                 ++sinceClock;
             }
             const bool showFirstRows = !firstRowsShown && added > kRowsBeforeYield;
-            const bool sliceDone = firstRowsShown && sinceClock >= kRowsBetweenClockChecks &&
-                                   (sinceClock = 0, slice.elapsed() >= kFillSliceMs);
+            bool sliceDone = false;
+            if (firstRowsShown && sinceClock >= kRowsBetweenClockChecks) {
+                sinceClock = 0;
+                sliceDone = slice.elapsed() >= kFillSliceMs;
+            }
             if (showFirstRows || sliceDone) {
                 Rows().Append(batch);
                 batch.clear();

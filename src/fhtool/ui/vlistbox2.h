@@ -103,7 +103,6 @@ public:
     int32_t HandleNotice(const TNotice& notice);
     /// Subscribes the box to the notices of the audience for as long as it lives.
     void ListenForNotices(Audience audience);
-    TRecordNoticeHandlers NoticeHandlers();
 
     /// Tells of the current record unless it was the last one told of.
     void NotifyCurrentChanged();
@@ -126,6 +125,7 @@ protected:
     void keyboardSearch(const QString& /*search*/) override {}
 
 private:
+    TRecordNoticeHandlers NoticeHandlers();
     void Fill();
     /// Gives false when the box was destroyed meanwhile.
     static bool LetEventsThrough(const QPointer<TVListBox2>& box);
