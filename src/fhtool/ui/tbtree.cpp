@@ -213,6 +213,7 @@ int32_t TTBTreeListBox::OnRecordRemoved(int32_t id)
         return 0;
     if (item == dragging_ || item == target_ || (target_ && target_->IsDescendantOf(*item)))
         EndDragMove(false);
+    ForgetItemUnderMouse();
     item->GetParent()->Unlink(*item);
     return 1;
 }

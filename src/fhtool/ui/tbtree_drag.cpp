@@ -156,4 +156,5 @@ void TTBTreeListBox::paintEvent(QPaintEvent* event)
     else
         painter.drawLine(left, row.bottom(), row.right(), row.bottom());
 }
+
 } // namespace quillet

@@ -95,6 +95,8 @@ protected:
     void UpdateCommands();
     /// Hides the shared tip when it shows this box's item.
     void HideTip();
+    /// The next move over any item considers a tip for it, as after the item under the mouse went away.
+    void ForgetItemUnderMouse() { lastUnderMouse_ = nullptr; }
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -103,6 +105,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyboardSearch(const QString& /*search*/) override {}

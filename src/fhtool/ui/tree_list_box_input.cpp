@@ -245,6 +245,12 @@ void TTreeListBox::mouseMoveEvent(QMouseEvent* event)
     lastUnderMouse_ = item;
 }
 
+void TTreeListBox::leaveEvent(QEvent* event)
+{
+    QListView::leaveEvent(event);
+    ForgetItemUnderMouse();
+}
+
 void TTreeListBox::ShowTipFor(int row)
 {
     TTreeViewToolTip* tip = TTreeViewToolTip::GetShared();
@@ -263,4 +269,5 @@ void TTreeListBox::ShowTipFor(int row)
     tip->SetPlacement(screen, QPoint(x, screen.top()), font());
     tip->SetTipText(ToQ(item->GetText()));
 }
+
 } // namespace quillet
