@@ -120,7 +120,8 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
 {
     page.fill(0);
     char* p = page.data();
-    StoreLittle<uint16_t>(p, static_cast<uint16_t>((node.root ? kAttributeRoot : 0) | (node.leaf ? kAttributeLeaf : 0)));
+    StoreLittle<uint16_t>(p,
+                          static_cast<uint16_t>((node.root ? kAttributeRoot : 0) | (node.leaf ? kAttributeLeaf : 0)));
     StoreLittle<uint16_t>(p + 2, static_cast<uint16_t>(node.entries.size()));
     StoreLittle<int32_t>(p + 4, node.left);
     StoreLittle<int32_t>(p + 8, node.right);
@@ -296,7 +297,8 @@ void WriteHeader(char* header, uint32_t root, int keyLength, uint8_t options, in
 {
     StoreLittle<uint32_t>(header + kRootAt, root);
     StoreLittle<uint16_t>(header + kKeyLengthAt, static_cast<uint16_t>(keyLength));
-    header[kOptionsAt] = static_cast<char>(options | (unique ? kOptionUnique : 0) | (filter.empty() ? 0 : kOptionFilter));
+    header[kOptionsAt] =
+        static_cast<char>(options | (unique ? kOptionUnique : 0) | (filter.empty() ? 0 : kOptionFilter));
     header[kSignatureAt] = 1;
     StoreLittle<int16_t>(header + kUniqueModeAt, static_cast<int16_t>(unique));
     StoreLittle<uint16_t>(header + kDescendingAt, descending ? 1 : 0);
@@ -325,8 +327,14 @@ private:
 
 TCdxTag::TCdxTag(TCdxIndex& index, uint32_t header, std::string name, TExpression key,
                  std::optional<TExpression> filter, bool descending, int unique)
-    : index_(index), header_(header), name_(std::move(name)), key_(std::move(key)), filter_(std::move(filter)),
-      descending_(descending), unique_(unique), keyLength_(key_.Width())
+    : index_(index),
+      header_(header),
+      name_(std::move(name)),
+      key_(std::move(key)),
+      filter_(std::move(filter)),
+      descending_(descending),
+      unique_(unique),
+      keyLength_(key_.Width())
 {
 }
 
@@ -695,8 +703,10 @@ void TCdxIndex::Build(const Path& path, const std::vector<TTagDef>& tags, const 
 }
 
 TCdxIndex::TCdxIndex(const Path& path, const std::vector<TFieldInfo>& fields, bool readOnly, size_t cachePages)
-    : file_(path, readOnly ? TFile::Mode::Read : TFile::Mode::ReadWrite), cache_(file_, cachePages),
-      size_(file_.Size()), readOnly_(readOnly)
+    : file_(path, readOnly ? TFile::Mode::Read : TFile::Mode::ReadWrite),
+      cache_(file_, cachePages),
+      size_(file_.Size()),
+      readOnly_(readOnly)
 {
     if (size_ < kHeaderSize + kIndexPageSize || size_ % kIndexPageSize != 0)
         Corrupt(path, "the file is too short or not whole pages");

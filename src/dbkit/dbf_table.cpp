@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 namespace quillet {
 namespace {
@@ -138,7 +138,8 @@ void TDbfTable::Create(const Path& path, const std::vector<TFieldInfo>& fields, 
     else
         RemoveFile(WithExtension(path, ".CDX"));
     if (std::ranges::any_of(laid, [](const TFieldInfo& f) { return f.type == 'M'; }))
-        TFile(WithExtension(path, ".FPT"), TFile::Mode::Create).WriteAt(0, MemoFileHeader(kMemoHeader / kMemoBlockSize));
+        TFile(WithExtension(path, ".FPT"), TFile::Mode::Create)
+            .WriteAt(0, MemoFileHeader(kMemoHeader / kMemoBlockSize));
     TFile(dataPath, TFile::Mode::Create).WriteAt(0, header + kFileEnd);
 }
 

@@ -116,12 +116,13 @@ private:
             NodePtr right = And();
             Require(left, Type::Logical, ".OR.");
             Require(right, Type::Logical, ".OR.");
-            left = Make(Type::Logical, 1, [l = std::shared_ptr(std::move(left)), r = std::shared_ptr(std::move(right))](
-                                              const TRecordView& record) {
-                TValue v{Type::Logical};
-                v.logical = l->eval(record).logical || r->eval(record).logical;
-                return v;
-            });
+            left = Make(Type::Logical, 1,
+                        [l = std::shared_ptr(std::move(left)),
+                         r = std::shared_ptr(std::move(right))](const TRecordView& record) {
+                            TValue v{Type::Logical};
+                            v.logical = l->eval(record).logical || r->eval(record).logical;
+                            return v;
+                        });
         }
         --depth_;
         return left;
@@ -134,12 +135,13 @@ private:
             NodePtr right = Not();
             Require(left, Type::Logical, ".AND.");
             Require(right, Type::Logical, ".AND.");
-            left = Make(Type::Logical, 1, [l = std::shared_ptr(std::move(left)), r = std::shared_ptr(std::move(right))](
-                                              const TRecordView& record) {
-                TValue v{Type::Logical};
-                v.logical = l->eval(record).logical && r->eval(record).logical;
-                return v;
-            });
+            left = Make(Type::Logical, 1,
+                        [l = std::shared_ptr(std::move(left)),
+                         r = std::shared_ptr(std::move(right))](const TRecordView& record) {
+                            TValue v{Type::Logical};
+                            v.logical = l->eval(record).logical && r->eval(record).logical;
+                            return v;
+                        });
         }
         return left;
     }
@@ -197,12 +199,12 @@ private:
                                 order = int(a.logical) - int(b.logical);
                             }
                             TValue v{Type::Logical};
-                            v.logical = op == "=" || op == "==" ? order == 0
+                            v.logical = op == "=" || op == "=="                 ? order == 0
                                         : op == "<>" || op == "#" || op == "!=" ? order != 0
-                                        : op == "<"                               ? order < 0
-                                        : op == ">"                               ? order > 0
-                                        : op == "<="                              ? order <= 0
-                                                                                  : order >= 0;
+                                        : op == "<"                             ? order < 0
+                                        : op == ">"                             ? order > 0
+                                        : op == "<="                            ? order <= 0
+                                                                                : order >= 0;
                             return v;
                         });
         }

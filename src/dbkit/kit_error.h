@@ -9,10 +9,10 @@ namespace quillet {
 /// Results and error codes of the database kit. Statuses are positive, errors negative.
 namespace kit {
 constexpr int kSuccess = 0;
-constexpr int kAfter = 2;  ///< a seek stopped on the next key
+constexpr int kAfter = 2; ///< a seek stopped on the next key
 constexpr int kEof = 3;
 constexpr int kBof = 4;
-constexpr int kEntry = 5;  ///< no record of that number
+constexpr int kEntry = 5;   ///< no record of that number
 constexpr int kUnique = 20; ///< a duplicate key was refused
 
 constexpr int kCreate = -10;

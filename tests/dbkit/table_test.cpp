@@ -4,11 +4,11 @@
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace quillet {
 namespace {
@@ -87,8 +87,11 @@ TEST(DbfTable, RandomChangesAgreeWithAModelInEveryTag)
         return s;
     };
     const auto newRow = [&] {
-        TRow row{Format("%08u", static_cast<unsigned>(random() % 100000)), text(1 + random() % 29),
-                 std::vector<std::string>{"__IN", "_OUT", "SENT", "TRSH"}[random() % 4], random() % 2 == 0, false,
+        TRow row{Format("%08u", static_cast<unsigned>(random() % 100000)),
+                 text(1 + random() % 29),
+                 std::vector<std::string>{"__IN", "_OUT", "SENT", "TRSH"}[random() % 4],
+                 random() % 2 == 0,
+                 false,
                  text(random() % 200)};
         return row;
     };
