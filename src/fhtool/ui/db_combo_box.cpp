@@ -1,5 +1,6 @@
 #include "fhtool/ui/db_combo_box.h"
 
+#include "fhtool/ui/db_combo_table.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
@@ -21,8 +22,23 @@ std::string CutAndTrim(std::string_view value)
 
 TComboBoxDB::TComboBoxDB(QWidget* parent, TComboTable& table, std::string textExpression, std::string tagName,
                          std::string listExpression, int textLimit)
+    : TComboBoxDB(parent, nullptr, &table, std::move(textExpression), std::move(tagName), std::move(listExpression),
+                  textLimit)
+{
+}
+
+TComboBoxDB::TComboBoxDB(QWidget* parent, Data4& table, std::string textExpression, std::string tagName,
+                         std::string listExpression, int textLimit)
+    : TComboBoxDB(parent, std::make_unique<TData4ComboTable>(table), nullptr, std::move(textExpression),
+                  std::move(tagName), std::move(listExpression), textLimit)
+{
+}
+
+TComboBoxDB::TComboBoxDB(QWidget* parent, std::unique_ptr<TComboTable> ownTable, TComboTable* table,
+                         std::string textExpression, std::string tagName, std::string listExpression, int textLimit)
     : QComboBox(parent),
-      table_(table),
+      ownTable_(std::move(ownTable)),
+      table_(ownTable_ ? *ownTable_ : *table),
       textExpression_(std::move(textExpression)),
       tagName_(std::move(tagName)),
       listExpression_(std::move(listExpression))
@@ -33,6 +49,8 @@ TComboBoxDB::TComboBoxDB(QWidget* parent, TComboTable& table, std::string textEx
         lineEdit()->setMaxLength(textLimit);
     }
 }
+
+TComboBoxDB::~TComboBoxDB() = default;
 
 int TComboBoxDB::Fill(std::string_view key, std::string_view expression)
 {

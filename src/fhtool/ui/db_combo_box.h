@@ -12,6 +12,8 @@
 
 namespace quillet {
 
+class Data4;
+
 /// An expression of the table layer, bound to a table and evaluated on its current record.
 class TRecordExpression {
 public:
@@ -52,6 +54,10 @@ public:
     /// With a text limit above 0 the box can be typed in, up to that many characters. The table stays the caller's.
     TComboBoxDB(QWidget* parent, TComboTable& table, std::string textExpression, std::string tagName,
                 std::string listExpression, int textLimit = 0);
+    /// Over a table of the table layer, which stays the caller's and must stay open.
+    TComboBoxDB(QWidget* parent, Data4& table, std::string textExpression, std::string tagName,
+                std::string listExpression, int textLimit = 0);
+    ~TComboBoxDB() override;
 
     /// Lists the records whose keys begin with the key, showing the expression (the list expression when it is
     /// empty); gives the number of entries.
@@ -72,6 +78,9 @@ public:
     void ListenForNotices(Audience audience);
 
 private:
+    TComboBoxDB(QWidget* parent, std::unique_ptr<TComboTable> ownTable, TComboTable* table, std::string textExpression,
+                std::string tagName, std::string listExpression, int textLimit);
+
     TRecordNoticeHandlers NoticeHandlers();
     /// The text of the current record by the parsed list expression.
     std::string RecordText();
@@ -79,6 +88,7 @@ private:
     bool IsInRange(int32_t recordNumber);
     int EntryOf(int32_t recordNumber) const;
 
+    std::unique_ptr<TComboTable> ownTable_;
     TComboTable& table_;
     std::string textExpression_;
     std::string tagName_;
