@@ -4,6 +4,7 @@
 #include "services/config.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
@@ -66,8 +67,12 @@ std::string RunTool(const std::string& program, const std::vector<std::string>& 
     QStringList list;
     for (const std::string& argument : arguments)
         list << ToQ(argument);
+    // The system's own tools come first: the scripts install their packages there, whatever else is on the path.
+    QString found = QStandardPaths::findExecutable(ToQ(program), {"/usr/bin", "/bin"});
+    if (found.isEmpty())
+        found = ToQ(program);
     QProcess process;
-    process.start(ToQ(program), list);
+    process.start(found, list);
     process.write(input.data(), std::ssize(input));
     process.closeWriteChannel();
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

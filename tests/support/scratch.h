@@ -46,7 +46,8 @@ public:
 /// The path of a file under tests/.
 Path TestFile(const Path& name);
 
-/// What another program prints. Throws, with its complaints, when it fails.
+/// What another program prints. Throws, with its complaints, when it fails. The system's own program of that name is
+/// preferred to one found first on the path.
 std::string RunTool(const std::string& program, const std::vector<std::string>& arguments, std::string_view input = {});
 
 } // namespace quillet

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/commands.h"
+
+#include <QObject>
+
+#include <map>
+#include <span>
+#include <string_view>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QWidget;
+
+namespace quillet {
+
+/// One line of a menu or tool bar table; `Command::None` is a separator.
+struct TMenuItem {
+    Command id = Command::None;
+    std::string_view text;
+    /// In the form of QKeySequence, "Ctrl+C".
+    std::string_view shortcut = {};
+    /// A name of the icon theme.
+    std::string_view icon = {};
+};
+
+/// The one action of each command id. It runs the command in whichever window has the focus, and shows whether that
+/// window can run it now.
+class TCommandActions : public QObject {
+    Q_OBJECT
+
+public:
+    static TCommandActions& Get();
+
+    /// Made on first use; the first table that names the command gives its text, keys and icon.
+    QAction* Action(Command id);
+    QAction* Action(const TMenuItem& item);
+
+    /// Asks every action's command for its state now.
+    void UpdateAll();
+    /// Asks soon, once for many requests: a window calls this when its selection or contents change.
+    void RequestUpdate();
+
+private:
+    TCommandActions();
+
+    std::map<Command, QAction*> actions_;
+    bool updateQueued_ = false;
+};
+
+inline void RequestCommandUpdate()
+{
+    TCommandActions::Get().RequestUpdate();
+}
+
+/// Fills a menu from a table. The states of its commands are asked each time it opens.
+void AddMenuItems(QMenu& menu, std::span<const TMenuItem> items);
+void AddToolItems(QToolBar& bar, std::span<const TMenuItem> items);
+/// Lets the keys of the actions work in a window that has no menu bar.
+void AddShortcuts(QWidget& window, std::span<const TMenuItem> items);
+
+} // namespace quillet

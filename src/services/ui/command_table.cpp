@@ -1,0 +1,95 @@
+#include "services/ui/command_table.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace quillet {
+
+TCommandEntry& TCommandEntry::EnabledIf(std::function<bool()> enabler)
+{
+    enabler_ = std::move(enabler);
+    return *this;
+}
+
+TCommandEntry& TCommandEntry::CheckedIf(std::function<bool()> checker)
+{
+    checker_ = std::move(checker);
+    return *this;
+}
+
+TCommandEntry& TCommandEntry::Updates(std::function<void(TCommandState&)> updater)
+{
+    updater_ = std::move(updater);
+    return *this;
+}
+
+TCommandState TCommandEntry::Query() const
+{
+    TCommandState state;
+    if (enabler_)
+        state.enabled = enabler_();
+    if (checker_)
+        state.checked = checker_();
+    if (updater_)
+        updater_(state);
+    return state;
+}
+
+bool TCommandEntry::Run() const
+{
+    const TCommandState state = Query();
+    if (!state.enabled || !state.visible || !handler_)
+        return false;
+    handler_();
+    return true;
+}
+
+TCommandEntry& TCommandTable::Add(Command id, std::function<void()> handler)
+{
+    const auto same = [id](const auto& entry) { return entry->GetId() == id; };
+    std::erase_if(entries_, same);
+    return *entries_.emplace_back(std::make_unique<TCommandEntry>(id, std::move(handler)));
+}
+
+const TCommandEntry* TCommandTable::Find(Command id) const
+{
+    const auto found = std::ranges::find_if(entries_, [id](const auto& entry) { return entry->GetId() == id; });
+    return found == entries_.end() ? nullptr : found->get();
+}
+
+QWidget* GetCommandFocus()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activeWindow();
+}
+
+const TCommandEntry* FindCommand(Command id, QWidget* start)
+{
+    for (QWidget* widget = start ? start : GetCommandFocus(); widget; widget = widget->parentWidget()) {
+        if (const auto* target = dynamic_cast<const TCommandTarget*>(widget)) {
+            if (const TCommandEntry* entry = target->FindCommand(id))
+                return entry;
+        }
+        if (widget->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+TCommandState QueryCommand(Command id, QWidget* start)
+{
+    if (const TCommandEntry* entry = FindCommand(id, start))
+        return entry->Query();
+    return {.enabled = false};
+}
+
+bool DispatchCommand(Command id, QWidget* start)
+{
+    const TCommandEntry* entry = FindCommand(id, start);
+    return entry && entry->Run();
+}
+
+} // namespace quillet

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/file.h"
+
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// Other programs are started with an argument list, never through a shell.
+
+/// Hands a URL to the program that the desktop has for it; false when none took it.
+bool OpenUrlWithDesktop(const QUrl& url);
+/// Opens a file in the program that the desktop has for its type.
+bool OpenFileWithDesktop(const Path& file);
+/// Starts a program, detached, with these arguments; false when it could not be started.
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+/// A file as an argument for another program: absolute, so that it can never be read as an option.
+std::string FileArgument(const Path& file);
+
+} // namespace quillet

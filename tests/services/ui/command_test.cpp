@@ -1,0 +1,180 @@
+#include "services/ui/command_actions.h"
+#include "services/ui/command_table.h"
+#include "services/ui/icons.h"
+#include "services/ui/speed_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gmock/gmock.h>
+
+namespace quillet {
+namespace {
+
+constexpr Command kCopy = static_cast<Command>(24323);
+constexpr Command kDelete = static_cast<Command>(24340);
+constexpr Command kFind = static_cast<Command>(24341);
+constexpr Command kWrap = static_cast<Command>(24342);
+
+/// A panel with an edit line inside a window; both answer commands.
+class TPanel : public QWidget, public TCommandTarget {
+public:
+    explicit TPanel(QWidget* parent) : QWidget(parent), edit(new QLineEdit(this))
+    {
+        (new QVBoxLayout(this))->addWidget(edit);
+    }
+    TCommandTable& Commands() { return commands_; }
+
+    QLineEdit* edit;
+};
+
+class TWindow : public QWidget, public TCommandTarget {
+public:
+    TWindow() : left(new TPanel(this)), right(new TPanel(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(left);
+        layout->addWidget(right);
+    }
+    TCommandTable& Commands() { return commands_; }
+
+    TPanel* left;
+    TPanel* right;
+};
+
+class CommandRouting : public testing::Test {
+protected:
+    CommandRouting()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.left->edit->setFocus();
+    }
+
+    TWindow window;
+    std::vector<std::string> ran;
+};
+
+TEST_F(CommandRouting, TheFocusedWindowAnswersBeforeItsParentsAndNeighboursAreNotAsked)
+{
+    window.Commands().Add(kCopy, [this] { ran.push_back("window copy"); });
+    window.Commands().Add(kDelete, [this] { ran.push_back("window delete"); });
+    window.left->Commands().Add(kCopy, [this] { ran.push_back("left copy"); });
+    window.right->Commands().Add(kFind, [this] { ran.push_back("right find"); });
+
+    EXPECT_TRUE(DispatchCommand(kCopy));
+    EXPECT_TRUE(DispatchCommand(kDelete));
+    EXPECT_FALSE(DispatchCommand(kFind));
+    window.right->edit->setFocus();
+    EXPECT_TRUE(DispatchCommand(kFind));
+    EXPECT_TRUE(DispatchCommand(kCopy));
+    EXPECT_THAT(ran, testing::ElementsAre("left copy", "window delete", "right find", "window copy"));
+}
+
+TEST_F(CommandRouting, EnablersDecideWhetherTheCommandRunsAndHowItShows)
+{
+    bool selection = false;
+    bool wrapped = true;
+    window.left->Commands().Add(kDelete, [this] { ran.push_back("delete"); }).EnabledIf([&] { return selection; });
+    window.left->Commands().Add(kWrap, [&] { wrapped = !wrapped; }).CheckedIf([&] { return wrapped; });
+
+    EXPECT_FALSE(QueryCommand(kDelete).enabled);
+    EXPECT_FALSE(DispatchCommand(kDelete));
+    selection = true;
+    EXPECT_TRUE(QueryCommand(kDelete).enabled);
+    EXPECT_TRUE(DispatchCommand(kDelete));
+    EXPECT_THAT(ran, testing::ElementsAre("delete"));
+
+    EXPECT_EQ(QueryCommand(kWrap).checked, true);
+    EXPECT_TRUE(DispatchCommand(kWrap));
+    EXPECT_EQ(QueryCommand(kWrap).checked, false);
+    EXPECT_FALSE(QueryCommand(kFind).enabled) << "a command that no window answers is disabled";
+}
+
+TEST_F(CommandRouting, OneActionPerCommandFollowsTheFocusAndItsKeysRunIt)
+{
+    window.left->Commands().Add(kCopy, [this] { ran.push_back("left"); });
+    window.right->Commands().Add(kCopy, [this] { ran.push_back("right"); }).EnabledIf([] { return false; });
+    const TMenuItem items[] = {{kCopy, "&Copy", "Ctrl+Shift+K", "edit-copy"}};
+    AddShortcuts(window, items);
+    QAction* action = TCommandActions::Get().Action(kCopy);
+    EXPECT_EQ(action, TCommandActions::Get().Action(items[0])) << "one action for the id";
+    EXPECT_EQ(action->text(), "&Copy");
+
+    QTest::keyClick(window.left->edit, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_THAT(ran, testing::ElementsAre("left"));
+
+    window.right->edit->setFocus();
+    TCommandActions::Get().UpdateAll();
+    EXPECT_FALSE(action->isEnabled());
+    window.left->edit->setFocus();
+    QTest::qWait(1); // the update that a change of focus asks for
+    EXPECT_TRUE(action->isEnabled());
+}
+
+TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
+{
+    bool wrapped = false;
+    window.left->Commands().Add(kWrap, [&] { wrapped = !wrapped; }).CheckedIf([&] { return wrapped; });
+    window.left->Commands().Add(kFind, [] {}).Updates([](TCommandState& state) { state.text = "Find Again"; });
+    const TMenuItem items[] = {{kWrap, "&Wrap"}, {}, {kFind, "&Find"}, {kDelete, "&Delete"}};
+    QMenu menu;
+    AddMenuItems(menu, items);
+    ASSERT_EQ(menu.actions().size(), 4);
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+
+    wrapped = true;
+    Q_EMIT menu.aboutToShow();
+    EXPECT_TRUE(menu.actions()[0]->isChecked());
+    EXPECT_EQ(menu.actions()[2]->text(), "Find Again");
+    EXPECT_FALSE(menu.actions()[3]->isEnabled());
+    menu.actions()[0]->trigger();
+    EXPECT_FALSE(wrapped);
+}
+
+TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
+{
+    window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
+    TMixInSpeedMenu speedMenu(*window.right);
+    speedMenu.AddItem(kDelete, "Delete");
+    speedMenu.AddSeparator();
+    speedMenu.AddItem(kFind, "Find");
+    std::unique_ptr<QMenu> menu(speedMenu.BuildMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    menu->actions()[0]->trigger();
+    EXPECT_THAT(ran, testing::ElementsAre("right delete")) << "although the focus is in the left panel";
+}
+
+} // namespace
+} // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(Icons, ThemeIconsAreFoundWithBreezeBehindTheDesktopsTheme)
+{
+    for (const char* name : {"edit-copy", "mail-receive", "document-print", "edit-find"}) {
+        const QIcon icon = GetIcon(name);
+        EXPECT_FALSE(icon.isNull()) << name;
+        EXPECT_FALSE(icon.pixmap(QSize(22, 22), 2.0).isNull()) << name << " at 200 %";
+    }
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    QApplication::setPalette(dark);
+    InitializeIconTheme();
+    EXPECT_EQ(QIcon::themeName(), "breeze-dark");
+    EXPECT_FALSE(GetIcon("edit-copy").isNull());
+    QApplication::setPalette(QPalette());
+    InitializeIconTheme();
+    EXPECT_EQ(QIcon::themeName(), "breeze");
+}
+
+} // namespace
+} // namespace quillet
