@@ -1,5 +1,6 @@
 #include "fhtool/ui/col_list_box.h"
 
+#include "fhtool/ui/window_helpers.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 
@@ -9,15 +10,12 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include <optional>
-
 namespace quillet {
 namespace {
 
 constexpr int kTextInset = 4;
 /// Room above and below the text of a row.
 constexpr int kRowPadding = 3;
-constexpr std::string_view kEllipsis = "...";
 
 /// Paints the background and focus of a cell in the style's manner and leaves its contents to the box.
 class TCellDelegate : public QStyledItemDelegate {
@@ -129,22 +127,7 @@ void TColListBox::SetColumnWidthsText(std::string_view text)
 
 std::string TColListBox::FitTextWithEllipsis(std::string_view text, int width) const
 {
-    const QFontMetricsF metrics(font());
-    const double limit = width - metrics.horizontalAdvance(QLatin1Char(' '));
-    const double dots = 3 * metrics.horizontalAdvance(QLatin1Char('.'));
-    const QString characters = ToQ(text);
-    double running = 0;
-    std::optional<qsizetype> cut;
-    for (qsizetype i = 0; i < characters.size() && running < limit;) {
-        const qsizetype length = characters[i].isHighSurrogate() && i + 1 < characters.size() ? 2 : 1;
-        running += metrics.horizontalAdvance(characters.mid(i, length));
-        if (!cut && running + dots >= width)
-            cut = i;
-        i += length;
-    }
-    if (cut && running >= limit)
-        return Concat(FromQ(characters.left(*cut)), kEllipsis);
-    return std::string(text);
+    return quillet::FitTextWithEllipsis(text, fontMetrics(), width);
 }
 
 TColListBox::TItemData TColListBox::GetItemData(int row) const
@@ -267,8 +250,8 @@ QString TColListBox::CellText(int row, int column) const
 void TColListBox::DrawCellText(QPainter& painter, const QRect& cell, std::string_view text) const
 {
     const QRect room = cell.adjusted(kTextInset, 0, -kTextInset, 0);
-    const QString shown = painter.fontMetrics().elidedText(ToQ(text), Qt::ElideRight, room.width());
-    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const std::string shown = quillet::FitTextWithEllipsis(text, painter.fontMetrics(), room.width());
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQ(shown));
 }
 
 void TColListBox::changeEvent(QEvent* event)

@@ -48,8 +48,7 @@ bool TData4ComboTable::Skip()
 
 bool TData4ComboTable::Go(int32_t recordNumber)
 {
-    return table_.IsOpen() && recordNumber >= 1 && recordNumber <= table_.RecordCount() &&
-           table_.Go(recordNumber) == 0;
+    return table_.IsOpen() && recordNumber >= 1 && recordNumber <= table_.RecordCount() && table_.Go(recordNumber) == 0;
 }
 
 std::unique_ptr<TRecordExpression> TData4ComboTable::ParseExpression(std::string_view text)

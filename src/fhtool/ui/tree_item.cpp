@@ -1,5 +1,6 @@
 #include "fhtool/ui/tree_item.h"
 
+#include "fhtool/ui/window_helpers.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -253,7 +254,7 @@ void TTreeItem::PaintRow(const TTreeRowPaint& paint) const
     const bool fits = MeasureTextWidth(metrics) <= inner.width();
     painter.drawText(inner.adjusted(0, 0, fits ? kTextPadding : 0, 0),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fits ? text : metrics.elidedText(text, Qt::ElideRight, inner.width()));
+                     fits ? text : ToQ(FitTextWithEllipsis(text_, metrics, inner.width())));
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.initFrom(paint.widget);

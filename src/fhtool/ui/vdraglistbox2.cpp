@@ -1,6 +1,10 @@
 #include "fhtool/ui/vdraglistbox2.h"
 
+#include "platform/text.h"
+
 #include <QApplication>
+#include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,21 +12,23 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <bit>
 
 namespace quillet {
 namespace {
 
+/// Record numbers in decimal, separated by blanks.
 QByteArray EncodeIds(const std::vector<int32_t>& ids)
 {
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(ids.size() * 4));
-    for (const int32_t id : ids) {
-        const auto value = static_cast<uint32_t>(id);
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.append(static_cast<char>(value >> shift & 0xFF));
-    }
-    return bytes;
+    std::vector<std::string> numbers;
+    for (const int32_t id : ids)
+        numbers.push_back(std::to_string(id));
+    return QByteArray::fromStdString(Join(numbers, " "));
+}
+
+/// Headless platforms carry out no drags: there the box delivers the drag's events to its own windows itself.
+bool PlatformRunsDrags()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 constexpr Qt::DropActions kDropActions = Qt::MoveAction | Qt::CopyAction;
@@ -36,13 +42,10 @@ TMessageDragData::TMessageDragData(QWidget* listWindow, const std::vector<int32_
 
 std::vector<int32_t> TMessageDragData::GetRecordIds(const QMimeData& data)
 {
-    const QByteArray bytes = data.data(kFormat);
     std::vector<int32_t> ids;
-    for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4) {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-        ids.push_back(static_cast<int32_t>(value));
+    for (const std::string_view number : SplitTokens(data.data(kFormat).toStdString(), " ")) {
+        if (const int32_t id = ParseInt(number); id > 0)
+            ids.push_back(id);
     }
     return ids;
 }
@@ -205,12 +208,31 @@ void TVDragListBox2::StartDrag()
         EndPress();
         return;
     }
+    if (PlatformRunsDrags()) {
+        RunPlatformDrag(ids);
+        return;
+    }
     drag_ = std::make_unique<TDrag>();
     drag_->data = std::make_unique<TMessageDragData>(parentWidget(), ids);
     drag_->tracking = viewport()->hasMouseTracking();
     // Moves without a button then reach the box too, and tell it of a release that went elsewhere.
     viewport()->setMouseTracking(true);
     QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+}
+
+void TVDragListBox2::RunPlatformDrag(const std::vector<int32_t>& ids)
+{
+    const QPointer<TVDragListBox2> alive(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(new TMessageDragData(parentWidget(), ids));
+    const QRect row = GetItemRect(GetCaretIndex()).intersected(viewport()->rect());
+    if (!row.isEmpty()) {
+        drag->setPixmap(viewport()->grab(row));
+        drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - row.topLeft());
+    }
+    drag->exec(kDropActions, Qt::MoveAction);
+    if (alive)
+        EndPress();
 }
 
 QWidget* TVDragListBox2::DropWindowAt(QPoint global) const

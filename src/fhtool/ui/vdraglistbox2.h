@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fhtool/ui/drag_start.h"
+#include "fhtool/ui/tool_bars.h"
 #include "fhtool/ui/vlistbox2.h"
 
 #include <QMimeData>
@@ -17,8 +18,8 @@ class TMessageDragData : public QMimeData {
     Q_OBJECT
 
 public:
-    /// The record ids as 32-bit little-endian numbers, for receivers that know the format by name only.
-    static constexpr const char* kFormat = "application/x-quillet-message-ids";
+    /// The record numbers in decimal, separated by blanks.
+    static constexpr const char* kFormat = kMessageDragMimeType;
 
     TMessageDragData(QWidget* listWindow, const std::vector<int32_t>& ids);
 
@@ -71,6 +72,7 @@ private:
 
     // Dragging the selected messages: the window under the mouse that takes drops hears of it as of any drag.
     void StartDrag();
+    void RunPlatformDrag(const std::vector<int32_t>& ids);
     QWidget* DropWindowAt(QPoint global) const;
     void FollowDrag(QPoint global, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void LeaveTarget();

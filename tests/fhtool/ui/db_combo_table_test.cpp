@@ -1,6 +1,5 @@
-#include "fhtool/ui/db_combo_box.h"
-
 #include "fhtool/data4.h"
+#include "fhtool/ui/db_combo_box.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -17,8 +16,8 @@ protected:
     {
         const std::vector<TFieldInfo> fields{{"KIND", 'C', 1}, {"NAME", 'C', 20}, {"COUNT", 'N', 4}};
         ASSERT_EQ(table_.Create(context_, scratch_ / "BOOKS", fields, {{"KINDNAME", "KIND+UPPER(NAME)"}}), 0);
-        for (const auto& [kind, name] : {std::pair{"P", "Friends"}, std::pair{"W", "Clients"},
-                                         std::pair{"P", "Family"}, std::pair{"W", "Suppliers"}})
+        for (const auto& [kind, name] : {std::pair{"P", "Friends"}, std::pair{"W", "Clients"}, std::pair{"P", "Family"},
+                                         std::pair{"W", "Suppliers"}})
             Append(kind, name);
     }
 

@@ -106,6 +106,18 @@ protected:
     TVDragListBox2* box_ = nullptr;
 };
 
+TEST(MessageDragData, CarriesRecordNumbersAsTheDropTargetsOfToolBarsTakeThem)
+{
+    QWidget list;
+    const TMessageDragData data(&list, {17, 18});
+    EXPECT_EQ(data.data(kMessageDragMimeType).toStdString(), "17 18");
+    EXPECT_EQ(data.GetListWindow(), &list);
+    QMimeData other;
+    other.setData(kMessageDragMimeType, "5  x 0 -3 9");
+    EXPECT_THAT(TMessageDragData::GetRecordIds(other), ElementsAre(5, 9));
+    EXPECT_THAT(TMessageDragData::GetRecordIds(QMimeData()), IsEmpty());
+}
+
 TEST_F(VDragListBox2, APressOnOneOfSeveralSelectedRowsSelectsItAloneAtTheRelease)
 {
     box_->SetCurrentRow(2);
