@@ -1,8 +1,8 @@
 #include "fhtool/ui/tree_list_box.h"
 
 #include "platform/qt_text.h"
+#include "services/ui/command_actions.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -50,8 +50,6 @@ private:
     TTreeListBox& box_;
 };
 
-constexpr std::array kCommandTexts{"&Expand", "Expand &down", "&Collapse", "Collapse &up"};
-
 } // namespace
 
 TTreeListBox::TTreeListBox(QWidget* parent, std::unique_ptr<TTreeItem> root, bool showLines, TTreeImages images,
@@ -77,18 +75,16 @@ TTreeListBox::TTreeListBox(QWidget* parent, std::unique_ptr<TTreeItem> root, boo
     MeasureRows();
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!IsChangingQuietly()) {
-            UpdateCommands();
+            RequestCommandUpdate();
             Q_EMIT SelectionChanged();
         }
     });
-    for (const TreeCommand command :
-         {TreeCommand::Expand, TreeCommand::ExpandDown, TreeCommand::Collapse, TreeCommand::CollapseUp}) {
-        auto* action = new QAction(QString::fromUtf8(kCommandTexts[SlotOf(command)]), this);
-        action->setData(static_cast<int>(command));
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-        commands_[SlotOf(command)] = action;
+    for (const Command command :
+         {Command::TreeExpand, Command::TreeExpandDown, Command::TreeCollapse, Command::TreeCollapseUp}) {
+        commands_.Add(command, [this, command] { RunCommand(command); }).EnabledIf([this, command] {
+            return IsCommandEnabled(command);
+        });
     }
-    UpdateCommands();
 }
 
 TTreeListBox::~TTreeListBox()
@@ -115,7 +111,7 @@ void TTreeListBox::Rebuild()
         setUpdatesEnabled(true);
     }
     lastUnderMouse_ = nullptr;
-    UpdateCommands();
+    RequestCommandUpdate();
 }
 
 int TTreeListBox::InsertVisibleChildren(const TTreeItem& item, int row)
@@ -164,7 +160,7 @@ void TTreeListBox::SelectRow(int row)
     if (row < 0 || row >= GetCount())
         return;
     SetCurrentQuietly(row);
-    UpdateCommands();
+    RequestCommandUpdate();
     Q_EMIT SelectionChanged();
 }
 
@@ -195,7 +191,7 @@ int TTreeListBox::ExpandItem(TTreeItem& item, int row)
     const int top = GetTopIndex();
     if (added >= top + visible - row)
         SetTopIndex(std::min(row, row + added - visible + 1));
-    UpdateCommands();
+    RequestCommandUpdate();
     return added;
 }
 
@@ -210,7 +206,7 @@ void TTreeListBox::CollapseRows(TTreeItem& item, int row)
         rows_->RemoveRange(row + 1, end - row - 1);
     }
     viewport()->update(GetItemRect(row));
-    UpdateCommands();
+    RequestCommandUpdate();
 }
 
 void TTreeListBox::CollapseAll()

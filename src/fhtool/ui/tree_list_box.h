@@ -2,27 +2,17 @@
 
 #include "fhtool/ui/row_model.h"
 #include "fhtool/ui/tree_item.h"
+#include "services/ui/command_table.h"
 
 #include <QListView>
 
-#include <array>
 #include <memory>
-
-class QAction;
 
 namespace quillet {
 
-/// The commands of a tree list box on its current item.
-enum class TreeCommand {
-    Expand = 20221,
-    ExpandDown = 20222,
-    Collapse = 20223,
-    CollapseUp = 20224,
-};
-
 /// Shows a tree of items as a list whose rows are the items one can see: every top-level item, and below an expanded
 /// item its children. Each row has the tree's lines, a button for an item with children, a picture and the text.
-class TTreeListBox : public QListView {
+class TTreeListBox : public QListView, public TCommandTarget {
     Q_OBJECT
 
 public:
@@ -75,11 +65,10 @@ public:
     /// Enter, Space, Right and a click on the button: collapses an expanded item (when asked), expands a
     /// collapsed one and selects its first child (when asked), or switches a toggle item.
     virtual bool ExpandCurrent(bool collapseIfExpanded, bool moveToChild);
-    /// The four commands as a pop-up menu at a point of the screen.
+    /// The four commands on the current item as a pop-up menu at a point of the screen.
     bool ShowExpandMenu(QPoint at);
-    QAction& GetCommand(TreeCommand command) const;
-    bool IsCommandEnabled(TreeCommand command) const;
-    void RunCommand(TreeCommand command);
+    bool IsCommandEnabled(Command command) const;
+    void RunCommand(Command command);
 
     /// How a row is painted; without a painter, for measuring.
     TTreeRowPaint MakeRowPaint(QPainter* painter, const QStyleOptionViewItem& option) const;
@@ -92,7 +81,6 @@ protected:
     TRowModel& Rows() const { return *rows_; }
     /// Clicks the default button of the box's window, as Enter on a leaf does in a dialog; false when none.
     bool PressDefaultButton();
-    void UpdateCommands();
     /// Hides the shared tip when it shows this box's item.
     void HideTip();
     /// The next move over any item considers a tip for it, as after the item under the mouse went away.
@@ -125,10 +113,6 @@ protected:
     void SetCurrentQuietly(int row, bool scrollIntoView = true);
 
 private:
-    static size_t SlotOf(TreeCommand command)
-    {
-        return static_cast<size_t>(static_cast<int>(command) - static_cast<int>(TreeCommand::Expand));
-    }
     /// Adds the rows of the item's children (and theirs, where expanded) after the row; gives how many.
     int InsertVisibleChildren(const TTreeItem& item, int row);
     void SelectByLetter(QChar letter);
@@ -146,7 +130,6 @@ private:
     bool setUp_ = false;
     int quiet_ = 0;
     const TTreeItem* lastUnderMouse_ = nullptr;
-    std::array<QAction*, 4> commands_{};
 };
 
 } // namespace quillet

@@ -2,8 +2,8 @@
 #include "fhtool/ui/tree_tool_tip.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
+#include "services/ui/command_actions.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 
 namespace quillet {
 
@@ -45,20 +46,20 @@ bool TTreeListBox::ExpandCurrent(bool collapseIfExpanded, bool moveToChild)
 
 bool TTreeListBox::ShowExpandMenu(QPoint at)
 {
-    UpdateCommands();
+    static constexpr std::array<TMenuItem, 4> kExpandMenu{{
+        {Command::TreeExpand, "&Expand"},
+        {Command::TreeExpandDown, "Expand &down"},
+        {Command::TreeCollapse, "&Collapse"},
+        {Command::TreeCollapseUp, "Collapse &up"},
+    }};
     QMenu menu(this);
-    for (QAction* action : commands_)
-        menu.addAction(action);
+    AddMenuItems(menu, kExpandMenu);
+    TCommandActions::Get().UpdateAll();
     menu.exec(at);
     return true;
 }
 
-QAction& TTreeListBox::GetCommand(TreeCommand command) const
-{
-    return *commands_[SlotOf(command)];
-}
-
-bool TTreeListBox::IsCommandEnabled(TreeCommand command) const
+bool TTreeListBox::IsCommandEnabled(Command command) const
 {
     const TTreeItem* item = GetCurrentItem();
     if (!item || !item->HasChildren())
@@ -67,40 +68,33 @@ bool TTreeListBox::IsCommandEnabled(TreeCommand command) const
     const bool deeper =
         std::any_of(children.begin(), children.end(), [](const auto& child) { return child->HasChildren(); });
     switch (command) {
-    case TreeCommand::Expand: return !item->IsExpanded();
-    case TreeCommand::Collapse: return item->IsExpanded();
-    case TreeCommand::ExpandDown: return deeper && !item->IsExpandedTo(TTreeItem::kWholeSubtree);
-    case TreeCommand::CollapseUp: return deeper && !item->IsCollapsedTo(TTreeItem::kWholeSubtree);
+    case Command::TreeExpand: return !item->IsExpanded();
+    case Command::TreeCollapse: return item->IsExpanded();
+    case Command::TreeExpandDown: return deeper && !item->IsExpandedTo(TTreeItem::kWholeSubtree);
+    case Command::TreeCollapseUp: return deeper && !item->IsCollapsedTo(TTreeItem::kWholeSubtree);
+    default: return false;
     }
-    return false;
 }
 
-void TTreeListBox::RunCommand(TreeCommand command)
+void TTreeListBox::RunCommand(Command command)
 {
     const int row = GetCurrentRow();
     TTreeItem* item = GetItemAt(row);
     if (!item || !IsCommandEnabled(command))
         return;
     switch (command) {
-    case TreeCommand::Expand: ExpandItem(*item, row); break;
-    case TreeCommand::ExpandDown:
+    case Command::TreeExpand: ExpandItem(*item, row); break;
+    case Command::TreeExpandDown:
         CollapseRows(*item, row);
         item->Expand(TTreeItem::kWholeSubtree);
         ExpandItem(*item, row);
         break;
-    case TreeCommand::Collapse: CollapseRows(*item, row); break;
-    case TreeCommand::CollapseUp:
+    case Command::TreeCollapse: CollapseRows(*item, row); break;
+    case Command::TreeCollapseUp:
         item->Collapse(TTreeItem::kWholeSubtree);
         CollapseRows(*item, row);
         break;
-    }
-}
-
-void TTreeListBox::UpdateCommands()
-{
-    for (QAction* action : commands_) {
-        if (action)
-            action->setEnabled(IsCommandEnabled(static_cast<TreeCommand>(action->data().toInt())));
+    default: break;
     }
 }
 

@@ -3,10 +3,13 @@
 #include "support/ui/snapshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gmock/gmock.h>
@@ -204,23 +207,45 @@ TEST_F(TreeListBox, OffersTheCommandsThatTheCurrentItemAllows)
     Open(std::move(root));
     const auto enabled = [this] {
         std::vector<bool> states;
-        for (const TreeCommand command :
-             {TreeCommand::Expand, TreeCommand::ExpandDown, TreeCommand::Collapse, TreeCommand::CollapseUp})
-            states.push_back(box_->GetCommand(command).isEnabled());
+        for (const Command command :
+             {Command::TreeExpand, Command::TreeExpandDown, Command::TreeCollapse, Command::TreeCollapseUp})
+            states.push_back(QueryCommand(command, box_).enabled);
         return states;
     };
     EXPECT_THAT(enabled(), ElementsAre(false, false, false, false)) << "no current item";
     box_->SelectRow(0);
     EXPECT_THAT(enabled(), ElementsAre(true, true, false, false));
-    box_->GetCommand(TreeCommand::ExpandDown).trigger();
+    EXPECT_TRUE(DispatchCommand(Command::TreeExpandDown, box_));
     EXPECT_THAT(Rows(), ElementsAre("Alpha", "Apple", "Avocado", "Arugula", "Cherry", "Citrus"));
     EXPECT_THAT(enabled(), ElementsAre(false, false, true, true));
-    box_->GetCommand(TreeCommand::Collapse).trigger();
+    EXPECT_TRUE(DispatchCommand(Command::TreeCollapse, box_));
     EXPECT_THAT(enabled(), ElementsAre(true, true, false, true)) << "Avocado below is still expanded";
-    box_->GetCommand(TreeCommand::CollapseUp).trigger();
+    EXPECT_TRUE(DispatchCommand(Command::TreeCollapseUp, box_));
     EXPECT_THAT(enabled(), ElementsAre(true, true, false, false));
     box_->SelectRow(1);
     EXPECT_THAT(enabled(), ElementsAre(false, false, false, false)) << "a leaf";
+    EXPECT_FALSE(DispatchCommand(Command::TreeExpand, box_));
+}
+
+TEST_F(TreeListBox, OffersTheCommandsInAMenuToo)
+{
+    Open(MakeFruit());
+    box_->SelectRow(0);
+    std::vector<std::pair<std::string, bool>> offered;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            offered.emplace_back(action->text().toStdString(), action->isEnabled());
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    EXPECT_TRUE(box_->ShowExpandMenu(box_->mapToGlobal(QPoint(10, 10))));
+    EXPECT_THAT(offered,
+                ElementsAre(std::pair{std::string("&Expand"), true}, std::pair{std::string("Expand &down"), true},
+                            std::pair{std::string("&Collapse"), false}, std::pair{std::string("Collapse &up"), false}));
+    EXPECT_THAT(Rows(), ElementsAre("Alpha", "Apple", "Avocado", "Cherry", "Citrus"));
 }
 
 TEST_F(TreeListBox, ShowsTheWholeTextOfACutItemInTheSharedTip)
