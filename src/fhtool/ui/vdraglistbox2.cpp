@@ -42,8 +42,9 @@ TMessageDragData::TMessageDragData(QWidget* listWindow, const std::vector<int32_
 
 std::vector<int32_t> TMessageDragData::GetRecordIds(const QMimeData& data)
 {
+    const std::string numbers = data.data(kFormat).toStdString();
     std::vector<int32_t> ids;
-    for (const std::string_view number : SplitTokens(data.data(kFormat).toStdString(), " ")) {
+    for (const std::string_view number : SplitTokens(numbers, " ")) {
         if (const int32_t id = ParseInt(number); id > 0)
             ids.push_back(id);
     }
