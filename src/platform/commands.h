@@ -18,6 +18,12 @@ enum class Command : int {
     SplitMode3 = 1007,
 
     ToolBars = 3001,
+
+    // A tree list box, on its current item.
+    TreeExpand = 20221,
+    TreeExpandDown = 20222,
+    TreeCollapse = 20223,
+    TreeCollapseUp = 20224,
 };
 
 } // namespace quillet
