@@ -1,6 +1,7 @@
 #include "fhtool/ui/tool_bars.h"
 
 #include "fhtool/ui/easy_dialog.h"
+#include "fhtool/ui/vdraglistbox2.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/config.h"
@@ -250,9 +251,23 @@ Command TDTDockableControlBar::DropTargetAt(const QPoint& at) const
     return Command::None;
 }
 
+namespace {
+
+/// The window of this program that the messages come from; null for a drag from another program. Where the platform
+/// carries out no drags itself, the list box drags on its own and the event names no source, but its data does.
+QWidget* DragSourceWindow(const QDropEvent& event)
+{
+    if (auto* source = qobject_cast<QWidget*>(event.source()))
+        return source;
+    const auto* data = qobject_cast<const TMessageDragData*>(event.mimeData());
+    return data ? data->GetListWindow() : nullptr;
+}
+
+} // namespace
+
 void TDTDockableControlBar::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->source() && event->mimeData()->hasFormat(kMessageDragMimeType))
+    if (DragSourceWindow(*event) && event->mimeData()->hasFormat(kMessageDragMimeType))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -260,7 +275,7 @@ void TDTDockableControlBar::dragEnterEvent(QDragEnterEvent* event)
 
 void TDTDockableControlBar::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->source() && event->mimeData()->hasFormat(kMessageDragMimeType) &&
+    if (DragSourceWindow(*event) && event->mimeData()->hasFormat(kMessageDragMimeType) &&
         DropTargetAt(event->position().toPoint()) != Command::None)
         event->acceptProposedAction();
     else
@@ -279,8 +294,8 @@ bool TDTDockableControlBar::DropMessages(const QPoint& at, QWidget* source)
 void TDTDockableControlBar::dropEvent(QDropEvent* event)
 {
     // Only messages dragged from a window of this program are taken.
-    auto* source = qobject_cast<QWidget*>(event->source());
-    if (event->mimeData()->hasFormat(kMessageDragMimeType) && DropMessages(event->position().toPoint(), source))
+    if (event->mimeData()->hasFormat(kMessageDragMimeType) &&
+        DropMessages(event->position().toPoint(), DragSourceWindow(*event)))
         event->acceptProposedAction();
     else
         event->ignore();

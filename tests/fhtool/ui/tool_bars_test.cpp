@@ -1,6 +1,7 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "fhtool/ui/tool_bars.h"
+#include "fhtool/ui/vdraglistbox2.h"
 #include "services/config.h"
 #include "services/shell_state.h"
 #include "services/ui/command_actions.h"
@@ -229,6 +230,10 @@ TEST_F(ToolBars, MessagesDroppedOnADropTargetRunItsCommandInTheirWindow)
     QMimeData data;
     data.setData(kMessageDragMimeType, "17 18");
     for (const Command id : {kFind, kPrint}) {
+        // A drop reaches a widget only after it was entered.
+        QDragEnterEvent enter(centre(id), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &enter);
+        EXPECT_FALSE(enter.isAccepted());
         QDropEvent drop(centre(id), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(bar, &drop);
         EXPECT_EQ(drop.isAccepted(), false) << "a drop from no window of the program is refused";
@@ -238,6 +243,16 @@ TEST_F(ToolBars, MessagesDroppedOnADropTargetRunItsCommandInTheirWindow)
     EXPECT_FALSE(bar->DropMessages(centre(kFind), &list)) << "a plain button takes no messages";
     EXPECT_TRUE(bar->DropMessages(centre(kPrint), &list));
     EXPECT_THAT(ran, testing::ElementsAre(kPrint));
+
+    // A list box that drags on its own sends events without a source; its data names the window.
+    const TMessageDragData fromList(&list, {17, 18});
+    QDragEnterEvent enter(centre(kPrint), Qt::MoveAction, &fromList, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(centre(kPrint), Qt::MoveAction, &fromList, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_THAT(ran, testing::ElementsAre(kPrint, kPrint));
 }
 
 } // namespace
