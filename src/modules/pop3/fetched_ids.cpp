@@ -1,0 +1,75 @@
+#include "modules/pop3/fetched_ids.h"
+
+#include "platform/data_file.h"
+#include "platform/text.h"
+#include "services/config.h"
+
+namespace quillet {
+namespace {
+
+/// A stable name that nothing from the server can turn into a path.
+std::string NameHash(std::string_view text)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    std::string bytes(sizeof hash, '\0');
+    for (size_t i = 0; i < sizeof hash; ++i)
+        bytes[i] = static_cast<char>(hash >> (8 * i));
+    return ToHex(bytes);
+}
+
+constexpr std::string_view kHeading = "Quillet fetched messages 1";
+
+} // namespace
+
+Path TFetchedIds::FileFor(std::string_view user, std::string_view server)
+{
+    return BuildDataFilePath(Concat("pop3-", NameHash(Concat(ToLower(user), "\n", ToLower(server))), ".ids"));
+}
+
+TFetchedIds::TFetchedIds(Path path) : path_(std::move(path))
+{
+    const LoadResult result = LoadDataFile(path_, [this](std::string_view text) {
+        std::string_view rest = text;
+        if (TakeLine(rest) != kHeading)
+            throw std::runtime_error("not a list of fetched messages");
+        while (!rest.empty())
+            if (const std::string_view line = TakeLine(rest); !line.empty())
+                ids_.emplace(line);
+    });
+    damaged_ = result == LoadResult::Damaged;
+}
+
+void TFetchedIds::Add(std::vector<std::string> ids)
+{
+    for (auto& id : ids)
+        changed_ |= ids_.insert(std::move(id)).second;
+}
+
+void TFetchedIds::KeepOnly(const std::set<std::string>& listed)
+{
+    for (auto it = ids_.begin(); it != ids_.end();) {
+        if (listed.contains(*it)) {
+            ++it;
+        } else {
+            it = ids_.erase(it);
+            changed_ = true;
+        }
+    }
+}
+
+void TFetchedIds::Save()
+{
+    if (!changed_)
+        return;
+    std::string text = Concat(kHeading, "\n");
+    for (const auto& id : ids_)
+        text += Concat(id, "\n");
+    ReplaceFile(path_, text);
+    changed_ = false;
+}
+
+} // namespace quillet

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/file.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+/// The identifiers of the messages of one mailbox that were fetched and stored, so that mail left on the server
+/// is fetched once. Saved atomically and durably after every stored batch.
+class TFetchedIds {
+public:
+    /// The file of the mailbox of `user` at `server`, in the data directory.
+    static Path FileFor(std::string_view user, std::string_view server);
+
+    explicit TFetchedIds(Path path);
+
+    bool Contains(const std::string& id) const { return ids_.contains(id); }
+    void Add(std::vector<std::string> ids);
+    /// Forgets the identifiers that the server no longer lists.
+    void KeepOnly(const std::set<std::string>& listed);
+    /// Throws `TFileError` when the file cannot be written.
+    void Save();
+    bool IsDamaged() const { return damaged_; }
+
+private:
+    Path path_;
+    std::set<std::string> ids_;
+    bool changed_ = false;
+    bool damaged_ = false;
+};
+
+} // namespace quillet

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "modules/pop3/fetched_ids.h"
+#include "services/mail_server.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+/// Fetches the mail of one POP3 mailbox. Messages are asked for in a pipeline when the server allows it, and the
+/// stored ones are deleted or remembered once for each batch, after the session has forced them to the disk.
+class TPop3Server : public TMailServerBase {
+public:
+    using TMailServerBase::TMailServerBase;
+
+    static constexpr uint16_t kPort = 110;
+    static constexpr uint16_t kTlsPort = 995;
+
+private:
+    struct TListed {
+        int number = 0;
+        int64_t size = 0;
+        std::string id;
+    };
+    enum class Action { Fetch, Header };
+    struct TJob {
+        const TListed* message;
+        Action action;
+    };
+
+    TTask<> Run() override;
+    TTask<std::string> Command(std::string_view command);
+    TTask<std::string> ReadReply(std::string_view command);
+    TTask<std::vector<std::string>> ReadListing(size_t longest, size_t most);
+    TTask<> Greet();
+    TTask<> ReadCapabilities();
+    TTask<> LogIn();
+    TTask<> ListMessages();
+    std::vector<TJob> PlanJobs(const TFetchedIds& fetched) const;
+    TTask<> RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched);
+    TTask<bool> FinishJob(const TJob& job, std::vector<const TListed*>& batch);
+    TTask<bool> CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched);
+    TTask<std::string> ReadMessageText(const TListed& message, size_t most);
+
+    std::unique_ptr<TSessionSocket> socket_;
+    std::set<std::string> capabilities_;
+    std::vector<TListed> listed_;
+    bool haveIds_ = false;
+};
+
+} // namespace quillet
