@@ -29,8 +29,7 @@ TServerAddress ParseServerAddress(std::string_view name, uint16_t defaultPort)
         host = name.substr(1, close - 1);
         if (name.substr(close + 1).starts_with(':'))
             port = name.substr(close + 2);
-    } else if (const size_t colon = name.rfind(':');
-               colon != std::string_view::npos && name.find(':') == colon) {
+    } else if (const size_t colon = name.rfind(':'); colon != std::string_view::npos && name.find(':') == colon) {
         host = name.substr(0, colon);
         port = name.substr(colon + 1);
     }

@@ -81,7 +81,8 @@ TTask<> TSessionSocket::Connect(std::string host, uint16_t port, TlsStart start)
     else
         socket_->connectToHost(QString::fromStdString(host), port);
     const auto ready = [this, start] {
-        return start == TlsStart::Implicit ? socket_->isEncrypted() : socket_->state() == QAbstractSocket::ConnectedState;
+        return start == TlsStart::Implicit ? socket_->isEncrypted()
+                                           : socket_->state() == QAbstractSocket::ConnectedState;
     };
     while (!ready()) {
         if (socket_->state() == QAbstractSocket::UnconnectedState)
@@ -159,15 +160,15 @@ TTask<std::string> TSessionSocket::ReadLine(size_t longest, bool logged)
         if (TakeLine(line))
             break;
         if (input_.size() - inputStart_ > longest)
-            throw TSessionError(Concat("The server ", host_, " sent a line longer than ", std::to_string(longest),
-                                       " bytes"));
+            throw TSessionError(
+                Concat("The server ", host_, " sent a line longer than ", std::to_string(longest), " bytes"));
         if (socket_->state() != QAbstractSocket::ConnectedState)
             throw TSessionError(Concat("The connection to ", host_, " was lost: ", FailureText()));
         co_await WaitForEvent();
     }
     if (line.size() > longest)
-        throw TSessionError(Concat("The server ", host_, " sent a line longer than ", std::to_string(longest),
-                                   " bytes"));
+        throw TSessionError(
+            Concat("The server ", host_, " sent a line longer than ", std::to_string(longest), " bytes"));
     if (logged)
         log_.Received(line);
     co_return line;

@@ -126,7 +126,8 @@ private:
     std::unique_ptr<TMailServerBase> server_;
 };
 
-/// A server on loopback that plays one transcript to the first client: lines it expects ("C: ") and lines it sends
+/// A server on loopback that plays one transcript to the first client: lines it expects ("C: ", ending in "*" to match
+/// a start) and lines it sends
 /// ("S: "). "S: <close>" drops the connection, "S: <silence>" stops answering. A step may also be a function that
 /// writes to the socket. What the client sent is kept, and the first line that differs from the transcript.
 class TTranscriptServer {
@@ -157,6 +158,14 @@ public:
     bool IsDone() const { return steps_.empty(); }
 
 private:
+    /// An expected line that ends in "*" matches every line that starts with what comes before it.
+    static bool Matches(std::string_view line, std::string_view expected)
+    {
+        if (expected.ends_with('*'))
+            return line.starts_with(expected.substr(0, expected.size() - 1));
+        return line == expected;
+    }
+
     void Play()
     {
         if (!client_)
@@ -182,7 +191,7 @@ private:
                 std::string line = input_.substr(0, end);
                 input_.erase(0, end + 2);
                 heard_.push_back(line);
-                if (mismatch_.empty() && line != std::string_view(step.line).substr(3))
+                if (mismatch_.empty() && !Matches(line, std::string_view(step.line).substr(3)))
                     mismatch_ = Concat("expected \"", step.line.substr(3), "\", heard \"", line, "\"");
             }
             steps_.pop_front();

@@ -47,7 +47,7 @@ TTask<std::string> TPop3Server::ReadReply(std::string_view command)
     co_return reply;
 }
 
-TTask<std::string> TPop3Server::Command(std::string_view command)
+TTask<std::string> TPop3Server::Command(std::string command)
 {
     socket_->WriteLine(command);
     co_return co_await ReadReply(command);
@@ -156,7 +156,8 @@ TTask<std::string> TPop3Server::ReadMessageText(const TListed& message, size_t m
         if (line.starts_with('.'))
             line.erase(0, 1);
         if (text.size() + line.size() > most)
-            throw TSessionError(Concat("Message ", std::to_string(message.number), " is larger than any message can be"));
+            throw TSessionError(
+                Concat("Message ", std::to_string(message.number), " is larger than any message can be"));
         text.append(line);
         text.append("\r\n");
     }
@@ -167,22 +168,22 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
     const TListed& message = *job.message;
     const std::string reply = co_await ReadReply(job.action == Action::Fetch ? "RETR" : "TOP");
     if (!IsOk(reply)) {
-        Client().ErrorLine(Concat("The server would not give message ", std::to_string(message.number), ": ",
-                                  ReplyText(reply)));
+        Client().ErrorLine(
+            Concat("The server would not give message ", std::to_string(message.number), ": ", ReplyText(reply)));
         co_return true;
     }
     if (job.action == Action::Header) {
         const std::string header = co_await ReadMessageText(message, kLargestHeader);
         const auto number = static_cast<int16_t>(std::min(message.number, int(INT16_MAX)));
-        Client().HeaderTextArrived(number, static_cast<int32_t>(std::min<int64_t>(message.size, INT32_MAX)),
-                                   message.id, header);
+        Client().HeaderTextArrived(number, static_cast<int32_t>(std::min<int64_t>(message.size, INT32_MAX)), message.id,
+                                   header);
         co_return true;
     }
     const std::string text = co_await ReadMessageText(message, size_t(kLargestMessage));
     Log().Note(Concat("Message ", std::to_string(message.number), " of ", std::to_string(text.size()), " bytes"));
     if (!Client().MessageTextArrived(text)) {
-        Client().ErrorLine(Concat("Message ", std::to_string(message.number),
-                                  " could not be stored; it stays on the server"));
+        Client().ErrorLine(
+            Concat("Message ", std::to_string(message.number), " could not be stored; it stays on the server"));
         co_return false;
     }
     batch.push_back(&message);
@@ -206,8 +207,8 @@ TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetche
     try {
         fetched.Save();
     } catch (const TFileError& error) {
-        Client().ErrorLine(Concat("The list of fetched messages could not be saved, so they stay on the server: ",
-                                  error.what()));
+        Client().ErrorLine(
+            Concat("The list of fetched messages could not be saved, so they stay on the server: ", error.what()));
         batch.clear();
         co_return false;
     }
@@ -216,8 +217,8 @@ TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetche
             socket_->WriteLine(Concat("DELE ", std::to_string(message->number)));
         for (const TListed* message : batch)
             if (const std::string reply = co_await ReadReply("DELE"); !IsOk(reply))
-                Client().ErrorLine(Concat("The server would not delete message ", std::to_string(message->number),
-                                          ": ", ReplyText(reply)));
+                Client().ErrorLine(Concat("The server would not delete message ", std::to_string(message->number), ": ",
+                                          ReplyText(reply)));
     }
     batch.clear();
     co_return true;
@@ -246,7 +247,8 @@ TTask<> TPop3Server::RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched
             batchBytes = 0;
             continue;
         }
-        Client().StatusLine(Concat("Receiving message ", std::to_string(done + 1), " of ", std::to_string(jobs.size())));
+        Client().StatusLine(
+            Concat("Receiving message ", std::to_string(done + 1), " of ", std::to_string(jobs.size())));
         const bool taken = co_await FinishJob(jobs[done], batch);
         batchBytes += static_cast<size_t>(jobs[done].message->size);
         ++done;

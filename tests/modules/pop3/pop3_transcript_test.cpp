@@ -45,16 +45,25 @@ std::vector<TTranscriptServer::TStep> Then(std::vector<TTranscriptServer::TStep>
 }
 
 const std::initializer_list<const char*> kTwoListed = {
-    "C: LIST", "S: +OK 2 messages", "S: 1 40", "S: 2 30", "S: .",
-    "C: UIDL", "S: +OK", "S: 1 aaa", "S: 2 bbb", "S: ."};
+    "C: LIST", "S: +OK 2 messages", "S: 1 40", "S: 2 30", "S: .", "C: UIDL", "S: +OK", "S: 1 aaa", "S: 2 bbb", "S: ."};
 
 TEST_F(Pop3Transcript, FetchesInAPipelineAndDeletesOnlyAfterTheBatchIsStored)
 {
-    TTranscriptServer peer(Then(Opening("PIPELINING,UIDL,TOP"),
-                                {"C: LIST", "S: +OK 2 messages", "S: 1 40", "S: 2 30", "S: .", "C: UIDL", "S: +OK",
-                                 "S: 1 aaa", "S: 2 bbb", "S: .", "C: RETR 1", "C: RETR 2", "S: +OK", "S: Subject: one",
-                                 "S: ", "S: ..dotted", "S: body", "S: .", "S: +OK", "S: Subject: two", "S: ", "S: x",
-                                 "S: .", "C: DELE 1", "C: DELE 2", "S: +OK", "S: +OK", "C: QUIT", "S: +OK bye"}));
+    TTranscriptServer peer(Then(Opening("PIPELINING,UIDL,TOP"), {"C: LIST",   "S: +OK 2 messages",
+                                                                 "S: 1 40",   "S: 2 30",
+                                                                 "S: .",      "C: UIDL",
+                                                                 "S: +OK",    "S: 1 aaa",
+                                                                 "S: 2 bbb",  "S: .",
+                                                                 "C: RETR 1", "C: RETR 2",
+                                                                 "S: +OK",    "S: Subject: one",
+                                                                 "S: ",       "S: ..dotted",
+                                                                 "S: body",   "S: .",
+                                                                 "S: +OK",    "S: Subject: two",
+                                                                 "S: ",       "S: x",
+                                                                 "S: .",      "C: DELE 1",
+                                                                 "C: DELE 2", "S: +OK",
+                                                                 "S: +OK",    "C: QUIT",
+                                                                 "S: +OK bye"}));
     TLoadedServer server("pop3");
     Prepare(server, peer);
     server->settings.removeOffServer = true;
@@ -77,9 +86,9 @@ TEST_F(Pop3Transcript, MailLeftOnTheServerIsFetchedOnce)
     uint16_t port = 0;
     {
         // Without PIPELINING each command waits for the answer to the one before.
-        TTranscriptServer peer(Then(Then(Opening("UIDL"), kTwoListed),
-                                    {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2", "S: +OK",
-                                     "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
+        TTranscriptServer peer(
+            Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
+                                                     "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
         port = peer.Port();
         TLoadedServer server("pop3");
         Prepare(server, peer);
@@ -87,11 +96,11 @@ TEST_F(Pop3Transcript, MailLeftOnTheServerIsFetchedOnce)
         ASSERT_EQ(peer.Mismatch(), "");
         ASSERT_EQ(server.client.messages.size(), 2u);
     }
-    TTranscriptServer peer(Then(Opening("UIDL"),
-                                {"C: LIST", "S: +OK", "S: 1 40", "S: 2 30", "S: 3 10", "S: .", "C: UIDL", "S: +OK",
-                                 "S: 1 aaa", "S: 2 bbb", "S: 3 ccc", "S: .", "C: RETR 3", "S: +OK", "S: Subject: three",
-                                 "S: .", "C: QUIT", "S: +OK"}),
-                           port);
+    TTranscriptServer peer(
+        Then(Opening("UIDL"),
+             {"C: LIST", "S: +OK", "S: 1 40", "S: 2 30", "S: 3 10", "S: .", "C: UIDL", "S: +OK", "S: 1 aaa", "S: 2 bbb",
+              "S: 3 ccc", "S: .", "C: RETR 3", "S: +OK", "S: Subject: three", "S: .", "C: QUIT", "S: +OK"}),
+        port);
     TLoadedServer server("pop3");
     Prepare(server, peer);
     ASSERT_TRUE(server.Run());
@@ -101,9 +110,9 @@ TEST_F(Pop3Transcript, MailLeftOnTheServerIsFetchedOnce)
 
 TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
 {
-    const auto session = Then(Then(Opening("UIDL"), kTwoListed),
-                              {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2", "S: +OK",
-                               "S: Subject: two", "S: .", "C: QUIT", "S: +OK"});
+    const auto session =
+        Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
+                                                 "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"});
     uint16_t port = 0;
     {
         TTranscriptServer peer(session);
@@ -139,11 +148,27 @@ TEST_F(Pop3Transcript, UpgradesToTlsWhenOfferedAndFailsRatherThanFallingBack)
 
 TEST_F(Pop3Transcript, OverTheLimitAndInHeadersOnlyModeOnlyTheHeaderIsAskedFor)
 {
-    TTranscriptServer peer(Then(Opening("UIDL,TOP"),
-                                {"C: LIST", "S: +OK", "S: 1 300", "S: 2 5000", "S: .", "C: UIDL", "S: +OK", "S: 1 aaa",
-                                 "S: 2 bbb", "S: .", "C: RETR 1", "S: +OK", "S: Subject: small", "S: .", "C: TOP 2 0",
-                                 "S: +OK", "S: Subject: large", "S: From: x@example.org", "S: .", "C: QUIT",
-                                 "S: +OK"}));
+    TTranscriptServer peer(Then(Opening("UIDL,TOP"), {"C: LIST",
+                                                      "S: +OK",
+                                                      "S: 1 300",
+                                                      "S: 2 5000",
+                                                      "S: .",
+                                                      "C: UIDL",
+                                                      "S: +OK",
+                                                      "S: 1 aaa",
+                                                      "S: 2 bbb",
+                                                      "S: .",
+                                                      "C: RETR 1",
+                                                      "S: +OK",
+                                                      "S: Subject: small",
+                                                      "S: .",
+                                                      "C: TOP 2 0",
+                                                      "S: +OK",
+                                                      "S: Subject: large",
+                                                      "S: From: x@example.org",
+                                                      "S: .",
+                                                      "C: QUIT",
+                                                      "S: +OK"}));
     TLoadedServer server("pop3");
     Prepare(server, peer);
     server->settings.downloadSizeLimit = 4;
@@ -156,10 +181,9 @@ TEST_F(Pop3Transcript, OverTheLimitAndInHeadersOnlyModeOnlyTheHeaderIsAskedFor)
     EXPECT_EQ(server.client.headers[0].id, "bbb");
     EXPECT_EQ(server.client.headers[0].text, "Subject: large\r\nFrom: x@example.org\r\n");
 
-    TTranscriptServer headersPeer(Then(Opening("UIDL,TOP"),
-                                       {"C: LIST", "S: +OK", "S: 1 300", "S: .", "C: UIDL", "S: +OK", "S: 1 zzz",
-                                        "S: .", "C: TOP 1 0", "S: +OK", "S: Subject: only", "S: .", "C: QUIT",
-                                        "S: +OK"}));
+    TTranscriptServer headersPeer(
+        Then(Opening("UIDL,TOP"), {"C: LIST", "S: +OK", "S: 1 300", "S: .", "C: UIDL", "S: +OK", "S: 1 zzz", "S: .",
+                                   "C: TOP 1 0", "S: +OK", "S: Subject: only", "S: .", "C: QUIT", "S: +OK"}));
     TLoadedServer headersOnly("pop3");
     Prepare(headersOnly, headersPeer);
     headersOnly->settings.headersOnly = true;
@@ -214,41 +238,54 @@ const auto kEndlessLine = [](QTcpSocket& socket) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, Pop3Hostile,
-    ::testing::Values(
-        THostileCase{"WrongGreeting", [] { return Lines({"S: 220 smtp.example.org ESMTP"}); }, "did not welcome"},
-        THostileCase{"Silent", [] { return Lines({"S: <silence>"}); }, "did not answer in time"},
-        THostileCase{"SlowAfterLogin",
-                     [] { return Then(Opening(""), {"C: LIST", "S: <silence>"}); }, "did not answer in time"},
-        THostileCase{"EndlessLine", [] { return std::vector<TTranscriptServer::TStep>{{"", kEndlessLine}}; },
-                     "longer than"},
-        THostileCase{"EndlessMessageLine",
-                     [] {
-                         auto steps = Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK"});
-                         steps.push_back({"", kEndlessLine});
-                         return steps;
-                     },
-                     "longer than"},
-        THostileCase{"HugeCount",
-                     [] {
-                         auto steps = Then(Opening(""), {"C: LIST", "S: +OK"});
-                         steps.push_back({"", [](QTcpSocket& socket) {
-                                              std::string lines;
-                                              for (int i = 1; i <= 1000002; ++i)
-                                                  lines += Concat(std::to_string(i), " 10\r\n");
-                                              socket.write(lines.c_str());
-                                          }});
-                         return steps;
-                     },
-                     "longer list", 5000},
-        THostileCase{"GarbledList", [] { return Then(Opening(""), {"C: LIST", "S: +OK", "S: one ten", "S: ."}); },
-                     "cannot be read"},
-        THostileCase{"DroppedDuringMessage",
-                     [] {
-                         return Then(Then(Opening("UIDL"), kTwoListed),
-                                     {"C: RETR 1", "S: +OK", "S: Subject: one", "S: <close>"});
-                     },
-                     "lost"},
-        THostileCase{"NotPop3Reply", [] { return Then(Opening(""), {"C: LIST", "S: 250 OK"}); }, "not POP3"}),
+    ::testing::Values(THostileCase{"WrongGreeting", [] { return Lines({"S: 220 smtp.example.org ESMTP"}); },
+                                   "did not welcome"},
+                      THostileCase{"Silent", [] { return Lines({"S: <silence>"}); }, "did not answer in time"},
+                      THostileCase{"SlowAfterLogin",
+                                   [] {
+                                       return Then(Opening(""), {"C: LIST", "S: <silence>"});
+                                   },
+                                   "did not answer in time"},
+                      THostileCase{"EndlessLine",
+                                   [] {
+                                       return std::vector<TTranscriptServer::TStep>{{"", kEndlessLine}};
+                                   },
+                                   "longer than"},
+                      THostileCase{"EndlessMessageLine",
+                                   [] {
+                                       auto steps = Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK"});
+                                       steps.push_back({"", kEndlessLine});
+                                       return steps;
+                                   },
+                                   "longer than"},
+                      THostileCase{"HugeCount",
+                                   [] {
+                                       auto steps = Then(Opening(""), {"C: LIST", "S: +OK"});
+                                       steps.push_back({"", [](QTcpSocket& socket) {
+                                                            std::string lines;
+                                                            for (int i = 1; i <= 1000002; ++i)
+                                                                lines += Concat(std::to_string(i), " 10\r\n");
+                                                            socket.write(lines.c_str());
+                                                        }});
+                                       return steps;
+                                   },
+                                   "longer list", 5000},
+                      THostileCase{"GarbledList",
+                                   [] {
+                                       return Then(Opening(""), {"C: LIST", "S: +OK", "S: one ten", "S: ."});
+                                   },
+                                   "cannot be read"},
+                      THostileCase{"DroppedDuringMessage",
+                                   [] {
+                                       return Then(Then(Opening("UIDL"), kTwoListed),
+                                                   {"C: RETR 1", "S: +OK", "S: Subject: one", "S: <close>"});
+                                   },
+                                   "lost"},
+                      THostileCase{"NotPop3Reply",
+                                   [] {
+                                       return Then(Opening(""), {"C: LIST", "S: 250 OK"});
+                                   },
+                                   "not POP3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pop3Transcript, TheLogHoldsNeitherThePasswordNorTheMessage)
