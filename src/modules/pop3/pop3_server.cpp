@@ -190,6 +190,24 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
     co_return true;
 }
 
+TTask<> TPop3Server::Delete(const std::vector<const TListed*>& messages)
+{
+    for (size_t start = 0; start < messages.size(); start += PipelineDepth()) {
+        const size_t end = std::min(messages.size(), start + PipelineDepth());
+        for (size_t i = start; i < end; ++i)
+            socket_->WriteLine(Concat("DELE ", std::to_string(messages[i]->number)));
+        for (size_t i = start; i < end; ++i)
+            if (const std::string reply = co_await ReadReply("DELE"); !IsOk(reply))
+                Client().ErrorLine(Concat("The server would not delete message ", std::to_string(messages[i]->number),
+                                          ": ", ReplyText(reply)));
+    }
+}
+
+size_t TPop3Server::PipelineDepth() const
+{
+    return capabilities_.contains("PIPELINING") ? kPipelineDepth : 1;
+}
+
 TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched)
 {
     if (batch.empty())
@@ -212,21 +230,15 @@ TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetche
         batch.clear();
         co_return false;
     }
-    if (settings.removeOffServer) {
-        for (const TListed* message : batch)
-            socket_->WriteLine(Concat("DELE ", std::to_string(message->number)));
-        for (const TListed* message : batch)
-            if (const std::string reply = co_await ReadReply("DELE"); !IsOk(reply))
-                Client().ErrorLine(Concat("The server would not delete message ", std::to_string(message->number), ": ",
-                                          ReplyText(reply)));
-    }
+    if (settings.removeOffServer)
+        co_await Delete(batch);
     batch.clear();
     co_return true;
 }
 
 TTask<> TPop3Server::RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched)
 {
-    const size_t depth = capabilities_.contains("PIPELINING") ? kPipelineDepth : 1;
+    const size_t depth = PipelineDepth();
     std::vector<const TListed*> batch;
     size_t batchBytes = 0;
     size_t sent = 0;
@@ -271,6 +283,14 @@ TTask<> TPop3Server::Run()
     co_await LogIn();
     co_await ListMessages();
     TFetchedIds fetched(TFetchedIds::FileFor(settings.loginUserName, settings.receiveHost));
+    if (settings.removeOffServer && haveIds_) {
+        // Messages that an earlier session stored and left here.
+        std::vector<const TListed*> stored;
+        for (const auto& message : listed_)
+            if (fetched.Contains(message.id))
+                stored.push_back(&message);
+        co_await Delete(stored);
+    }
     const std::vector<TJob> jobs = PlanJobs(fetched);
     if (jobs.empty())
         Client().StatusLine("No new mail");

@@ -42,6 +42,8 @@ private:
     std::vector<TJob> PlanJobs(const TFetchedIds& fetched) const;
     TTask<> RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched);
     TTask<bool> FinishJob(const TJob& job, std::vector<const TListed*>& batch);
+    size_t PipelineDepth() const;
+    TTask<> Delete(const std::vector<const TListed*>& messages);
     TTask<bool> CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched);
     TTask<std::string> ReadMessageText(const TListed& message, size_t most);
 

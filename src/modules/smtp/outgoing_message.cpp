@@ -34,8 +34,8 @@ std::string FieldValue(const TField& field)
 
 bool IsLeftOut(std::string_view name)
 {
-    static constexpr std::string_view kLeftOut[] = {"Bcc", "Received", "Return-Path", "Delivered-To", "Message-ID",
-                                                    "X-Previous-Sender"};
+    static constexpr std::string_view kLeftOut[] = {"Bcc",          "Received",   "Return-Path",
+                                                    "Delivered-To", "Message-ID", "X-Previous-Sender"};
     return name.starts_with('_') ||
            std::any_of(std::begin(kLeftOut), std::end(kLeftOut), [&](auto left) { return EqualsNoCase(name, left); });
 }
@@ -43,9 +43,9 @@ bool IsLeftOut(std::string_view name)
 std::string NewMessageId(std::string_view domain)
 {
     const quint64 random = QRandomGenerator::system()->generate64();
-    return Concat("<", std::to_string(QDateTime::currentMSecsSinceEpoch()), ".", ToHex(std::string_view(
-                                                                                          reinterpret_cast<const char*>(&random), sizeof random)),
-                  "@", domain.empty() ? std::string_view("quillet.invalid") : domain, ">");
+    return Concat("<", std::to_string(QDateTime::currentMSecsSinceEpoch()), ".",
+                  ToHex(std::string_view(reinterpret_cast<const char*>(&random), sizeof random)), "@",
+                  domain.empty() ? std::string_view("quillet.invalid") : domain, ">");
 }
 
 } // namespace

@@ -19,10 +19,9 @@ std::string Base64(std::string_view text)
 
 bool IsSafeAddress(std::string_view address)
 {
-    return !address.empty() && address.size() <= 256 &&
-           std::none_of(address.begin(), address.end(), [](char c) {
-               return static_cast<unsigned char>(c) <= ' ' || c == '<' || c == '>' || c == 0x7F;
-           });
+    return !address.empty() && address.size() <= 256 && std::none_of(address.begin(), address.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == '<' || c == '>' || c == 0x7F;
+    });
 }
 
 std::string BareAddress(std::string_view text)
@@ -116,9 +115,9 @@ TTask<> TSmtpServer::Authenticate()
     };
     TReply reply;
     if (offers("PLAIN")) {
-        socket_->WriteSecretLine(Concat("AUTH PLAIN ", Base64(Concat(std::string(1, '\0'), user, std::string(1, '\0'),
-                                                                      settings.password))),
-                                 "AUTH PLAIN ********");
+        socket_->WriteSecretLine(
+            Concat("AUTH PLAIN ", Base64(Concat(std::string(1, '\0'), user, std::string(1, '\0'), settings.password))),
+            "AUTH PLAIN ********");
         reply = co_await ReadReply("AUTH");
     } else if (offers("LOGIN")) {
         reply = co_await Command("AUTH LOGIN");
@@ -138,12 +137,12 @@ TTask<> TSmtpServer::Authenticate()
 }
 
 TTask<TSmtpServer::Outcome> TSmtpServer::Refused(const TOutgoingMessage& message, const TReply& reply,
-                                                std::string_view what)
+                                                 std::string_view what)
 {
     co_await Command("RSET");
     if (reply.IsPermanent()) {
-        Client().ErrorLine(Concat("The message \"", message.subject, "\" was not sent: the server refused ", what,
-                                  ": ", reply.text));
+        Client().ErrorLine(
+            Concat("The message \"", message.subject, "\" was not sent: the server refused ", what, ": ", reply.text));
         co_return Outcome::Failed;
     }
     Client().Warning(Concat("The message \"", message.subject, "\" waits to be sent again: ", reply.text));
@@ -159,8 +158,8 @@ TTask<TSmtpServer::Outcome> TSmtpServer::Send(const TQueued& queued)
     }
     for (const auto& recipient : message.recipients) {
         if (!IsSafeAddress(recipient)) {
-            Client().ErrorLine(Concat("The message \"", message.subject, "\" has an address that cannot be sent to: ",
-                                      recipient.substr(0, 80)));
+            Client().ErrorLine(Concat("The message \"", message.subject,
+                                      "\" has an address that cannot be sent to: ", recipient.substr(0, 80)));
             co_return Outcome::Failed;
         }
     }
@@ -238,7 +237,8 @@ TTask<> TSmtpServer::Run()
     size_t index = 0;
     for (; index < queue_.size() && !IsStopRequested(); ++index) {
         const TQueued& queued = queue_[index];
-        Client().StatusLine(Concat("Sending message ", std::to_string(index + 1), " of ", std::to_string(queue_.size())));
+        Client().StatusLine(
+            Concat("Sending message ", std::to_string(index + 1), " of ", std::to_string(queue_.size())));
         const Outcome outcome = co_await Send(queued);
         // A message the server took is reported, whatever the session is doing meanwhile.
         if (outcome == Outcome::Sent)

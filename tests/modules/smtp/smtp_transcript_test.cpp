@@ -54,22 +54,42 @@ std::vector<TTranscriptServer::TStep> Steps(std::vector<std::initializer_list<co
     return steps;
 }
 
-const std::initializer_list<const char*> kEhlo = {"S: 220 mx.example.org ready", "C: EHLO *",
-                                                  "S: 250-mx.example.org", "S: 250 AUTH PLAIN LOGIN"};
+const std::initializer_list<const char*> kEhlo = {"S: 220 mx.example.org ready", "C: EHLO *", "S: 250-mx.example.org",
+                                                  "S: 250 AUTH PLAIN LOGIN"};
 
 TEST_F(SmtpTranscript, SendsToEveryRecipientButLeavesOutBccAndTraceFields)
 {
-    TTranscriptServer peer(Steps({{"S: 220 mx.example.org ready", "C: EHLO *", "S: 250-mx.example.org",
-                                   "S: 250-PIPELINING", "S: 250 AUTH PLAIN LOGIN", "C: MAIL FROM:<ann@example.org>",
-                                   "C: RCPT TO:<bob@example.com>", "C: RCPT TO:<carol@example.com>",
-                                   "C: RCPT TO:<dave@example.com>", "C: RCPT TO:<hidden@example.com>",
-                                   "C: RCPT TO:<also-hidden@example.com>", "S: 250 OK", "S: 250 OK", "S: 250 OK",
-                                   "S: 250 OK", "S: 250 OK", "S: 250 OK", "C: DATA", "S: 354 go on",
+    TTranscriptServer peer(Steps({{"S: 220 mx.example.org ready",
+                                   "C: EHLO *",
+                                   "S: 250-mx.example.org",
+                                   "S: 250-PIPELINING",
+                                   "S: 250 AUTH PLAIN LOGIN",
+                                   "C: MAIL FROM:<ann@example.org>",
+                                   "C: RCPT TO:<bob@example.com>",
+                                   "C: RCPT TO:<carol@example.com>",
+                                   "C: RCPT TO:<dave@example.com>",
+                                   "C: RCPT TO:<hidden@example.com>",
+                                   "C: RCPT TO:<also-hidden@example.com>",
+                                   "S: 250 OK",
+                                   "S: 250 OK",
+                                   "S: 250 OK",
+                                   "S: 250 OK",
+                                   "S: 250 OK",
+                                   "S: 250 OK",
+                                   "C: DATA",
+                                   "S: 354 go on",
                                    "C: From: Ann <ann@example.org>",
                                    "C: To: Bob <bob@example.com>, \"Smith, Carol\" <carol@example.com>",
-                                   "C: Cc: dave@example.com (Dave)", "C: Subject: Plans", "C: Message-ID: <*",
-                                   "C: ", "C: ..A line that starts with a dot", "C: The end", "C: .",
-                                   "S: 250 queued", "C: QUIT", "S: 221 bye"}}));
+                                   "C: Cc: dave@example.com (Dave)",
+                                   "C: Subject: Plans",
+                                   "C: Message-ID: <*",
+                                   "C: ",
+                                   "C: ..A line that starts with a dot",
+                                   "C: The end",
+                                   "C: .",
+                                   "S: 250 queued",
+                                   "C: QUIT",
+                                   "S: 221 bye"}}));
     TLoadedServer server("smtp");
     Prepare(server, peer.Address());
     ASSERT_TRUE(server->QueueMessageText(kForwarded, 7));
@@ -89,13 +109,34 @@ TEST_F(SmtpTranscript, SendsToEveryRecipientButLeavesOutBccAndTraceFields)
 
 TEST_F(SmtpTranscript, FallsBackToHeloAndRefusedRecipientsStopTheWholeMessage)
 {
-    TTranscriptServer peer(Steps({{"S: 220 old.example.org", "C: EHLO *", "S: 502 what?", "C: HELO *", "S: 250 hi",
-                                   "C: MAIL FROM:<ann@example.org>", "S: 250 OK", "C: RCPT TO:<bob@example.com>",
-                                   "S: 250 OK", "C: RCPT TO:<nobody@example.com>", "S: 550 5.1.1 no such user",
-                                   "C: RSET", "S: 250 OK", "C: MAIL FROM:<ann@example.org>", "S: 250 OK",
-                                   "C: RCPT TO:<bob@example.com>", "S: 250 OK", "C: DATA", "S: 354 go on",
-                                   "C: From: ann@example.org", "C: To: bob@example.com", "C: Subject: second",
-                                   "C: Message-ID: *", "C: ", "C: Hello", "C: .", "S: 250 OK", "C: QUIT",
+    TTranscriptServer peer(Steps({{"S: 220 old.example.org",
+                                   "C: EHLO *",
+                                   "S: 502 what?",
+                                   "C: HELO *",
+                                   "S: 250 hi",
+                                   "C: MAIL FROM:<ann@example.org>",
+                                   "S: 250 OK",
+                                   "C: RCPT TO:<bob@example.com>",
+                                   "S: 250 OK",
+                                   "C: RCPT TO:<nobody@example.com>",
+                                   "S: 550 5.1.1 no such user",
+                                   "C: RSET",
+                                   "S: 250 OK",
+                                   "C: MAIL FROM:<ann@example.org>",
+                                   "S: 250 OK",
+                                   "C: RCPT TO:<bob@example.com>",
+                                   "S: 250 OK",
+                                   "C: DATA",
+                                   "S: 354 go on",
+                                   "C: From: ann@example.org",
+                                   "C: To: bob@example.com",
+                                   "C: Subject: second",
+                                   "C: Message-ID: *",
+                                   "C: ",
+                                   "C: Hello",
+                                   "C: .",
+                                   "S: 250 OK",
+                                   "C: QUIT",
                                    "S: 221 bye"}}));
     TLoadedServer server("smtp");
     Prepare(server, peer.Address());
@@ -110,11 +151,11 @@ TEST_F(SmtpTranscript, FallsBackToHeloAndRefusedRecipientsStopTheWholeMessage)
 
 TEST_F(SmtpTranscript, TemporaryRefusalLeavesTheMessageWaiting)
 {
-    TTranscriptServer peer(Steps({kEhlo,
-                                  {"C: MAIL FROM:<ann@example.org>", "S: 250 OK", "C: RCPT TO:<bob@example.com>",
-                                   "S: 250 OK", "C: DATA", "S: 354 go on", "C: From: ann@example.org",
-                                   "C: To: bob@example.com", "C: Subject: later", "C: Message-ID: *", "C: ",
-                                   "C: Hello", "C: .", "S: 451 4.3.0 try again later", "C: QUIT", "S: 221 bye"}}));
+    TTranscriptServer peer(Steps(
+        {kEhlo,
+         {"C: MAIL FROM:<ann@example.org>", "S: 250 OK", "C: RCPT TO:<bob@example.com>", "S: 250 OK", "C: DATA",
+          "S: 354 go on", "C: From: ann@example.org", "C: To: bob@example.com", "C: Subject: later", "C: Message-ID: *",
+          "C: ", "C: Hello", "C: .", "S: 451 4.3.0 try again later", "C: QUIT", "S: 221 bye"}}));
     TLoadedServer server("smtp");
     Prepare(server, peer.Address());
     ASSERT_TRUE(server->QueueMessageText(Simple("bob@example.com", "later"), 4));
@@ -184,18 +225,17 @@ std::vector<TTranscriptServer::TStep> EndlessReply()
     return steps;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, SmtpHostile,
-    ::testing::Values(THostileCase{"NotSmtp", Lines({"S: +OK POP3 ready"}), "not SMTP"},
-                      THostileCase{"Silent", Lines({"S: <silence>"}), "did not answer in time"},
-                      THostileCase{"EndlessReply", EndlessReply(), "does not end"},
-                      THostileCase{"DroppedAfterData",
-                                   Steps({kEhlo,
-                                          {"C: MAIL FROM:<ann@example.org>", "S: 250 OK",
-                                           "C: RCPT TO:<bob@example.com>", "S: 250 OK", "C: DATA", "S: 354 go on",
-                                           "S: <close>"}}),
-                                   "lost"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, SmtpHostile,
+                         ::testing::Values(THostileCase{"NotSmtp", Lines({"S: +OK POP3 ready"}), "not SMTP"},
+                                           THostileCase{"Silent", Lines({"S: <silence>"}), "did not answer in time"},
+                                           THostileCase{"EndlessReply", EndlessReply(), "does not end"},
+                                           THostileCase{"DroppedAfterData",
+                                                        Steps({kEhlo,
+                                                               {"C: MAIL FROM:<ann@example.org>", "S: 250 OK",
+                                                                "C: RCPT TO:<bob@example.com>", "S: 250 OK", "C: DATA",
+                                                                "S: 354 go on", "S: <close>"}}),
+                                                        "lost"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quillet::testing_modules
