@@ -32,12 +32,11 @@ inline bool IsListening(uint16_t port)
 struct TCertificate {
     Path certificate, key;
 
-    explicit TCertificate(const TScratchDirectory& folder)
-        : certificate(folder / "cert.pem"), key(folder / "key.pem")
+    explicit TCertificate(const TScratchDirectory& folder) : certificate(folder / "cert.pem"), key(folder / "key.pem")
     {
-        RunTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
-                            "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key.string(), "-out",
-                            certificate.string()});
+        RunTool("openssl",
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost", "-addext",
+                 "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key.string(), "-out", certificate.string()});
     }
 };
 
@@ -123,6 +122,43 @@ private:
     uint16_t port_;
     Path mail_;
     int delivered_ = 0;
+    std::unique_ptr<TServerProcess> process_;
+};
+
+} // namespace quillet::testing_modules
+
+namespace quillet::testing_modules {
+
+/// An SMTP server that keeps what it takes; with a certificate it wants STARTTLS and the login "ann".
+class TRelay {
+public:
+    static constexpr const char* kPassword = "relay-pass-3";
+
+    explicit TRelay(const TCertificate* certificate = nullptr) : port_(FreePort())
+    {
+        process_ = std::make_unique<TServerProcess>(
+            "/usr/bin/python3",
+            QStringList{QString::fromStdString(TestFile("modules/smtp/smtp_relay.py").string()), QString::number(port_),
+                        QString::fromStdString(folder_.GetPath().string()),
+                        certificate ? QString::fromStdString(certificate->certificate.string()) : QString(),
+                        certificate ? QString::fromStdString(certificate->key.string()) : QString(), "ann", kPassword});
+        SpinUntil([this] { return IsListening(port_); }, 10000);
+    }
+
+    std::string Address() const { return Concat("127.0.0.1:", std::to_string(port_)); }
+
+    /// The JSON of each message kept, in order.
+    std::vector<std::string> Kept() const
+    {
+        std::vector<std::string> kept;
+        for (int i = 1; auto text = ReadFileIfExists(folder_ / Concat(std::to_string(i), ".json")); ++i)
+            kept.push_back(*text);
+        return kept;
+    }
+
+private:
+    TScratchDirectory folder_;
+    uint16_t port_;
     std::unique_ptr<TServerProcess> process_;
 };
 
