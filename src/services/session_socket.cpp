@@ -154,6 +154,14 @@ bool TSessionSocket::TakeLine(std::string& line)
 
 TTask<std::string> TSessionSocket::ReadLine(size_t longest, bool logged)
 {
+    std::optional<std::string> line = co_await ReadLineOrEnd(longest, logged);
+    if (!line)
+        throw TSessionError(Concat("The connection to ", host_, " was lost: ", FailureText()));
+    co_return std::move(*line);
+}
+
+TTask<std::optional<std::string>> TSessionSocket::ReadLineOrEnd(size_t longest, bool logged)
+{
     std::string line;
     while (!TakeLine(line)) {
         Fill();
@@ -162,8 +170,14 @@ TTask<std::string> TSessionSocket::ReadLine(size_t longest, bool logged)
         if (input_.size() - inputStart_ > longest)
             throw TSessionError(
                 Concat("The server ", host_, " sent a line longer than ", std::to_string(longest), " bytes"));
-        if (socket_->state() != QAbstractSocket::ConnectedState)
-            throw TSessionError(Concat("The connection to ", host_, " was lost: ", FailureText()));
+        if (socket_->state() != QAbstractSocket::ConnectedState) {
+            if (inputStart_ == input_.size())
+                co_return std::nullopt;
+            // The last line, cut off by the end of the connection.
+            line.assign(input_, inputStart_);
+            inputStart_ = input_.size();
+            break;
+        }
         co_await WaitForEvent();
     }
     if (line.size() > longest)

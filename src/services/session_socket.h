@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ public:
 
     /// The next line without its line break. Throws `TSessionError` when it would be longer than `longest`.
     TTask<std::string> ReadLine(size_t longest, bool logged = true);
+    /// Nothing when the peer has closed the connection and every line was read.
+    TTask<std::optional<std::string>> ReadLineOrEnd(size_t longest, bool logged = true);
     /// Queues bytes to send; `WaitForSent` waits until the system has taken most of them.
     void Write(std::string_view bytes);
     /// Sends a line, logged as it stands.
