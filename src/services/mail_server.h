@@ -111,6 +111,7 @@ protected:
     TSessionThread& Thread() { return thread_; }
     TSessionLog& Log() { return *log_; }
     bool IsStopRequested() const { return thread_.IsStopRequested(); }
+    std::chrono::milliseconds GetTimeout() const { return timeout_; }
     /// A connection of this server's thread, with its time-out and log.
     std::unique_ptr<TSessionSocket> MakeSocket();
     /// Opens the connection to `name`, encrypted from the first byte on `implicitTlsPort`.

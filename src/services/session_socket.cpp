@@ -42,10 +42,16 @@ TSessionSocket::TSessionSocket(TSessionThread& thread, TSessionLog& log)
 
 TSessionSocket::~TSessionSocket()
 {
-    if (socket_) {
-        socket_->disconnect();
-        socket_->abort();
-    }
+    if (!socket_)
+        return;
+    socket_->disconnect();
+    if (socket_->state() == QAbstractSocket::UnconnectedState)
+        return;
+    // The last reply may still be on its way out: the connection closes once it is sent.
+    QSslSocket* closing = socket_.release();
+    QObject::connect(closing, &QSslSocket::disconnected, closing, &QObject::deleteLater);
+    QObject::connect(closing, &QSslSocket::errorOccurred, closing, &QObject::deleteLater);
+    closing->disconnectFromHost();
 }
 
 void TSessionSocket::Attach()

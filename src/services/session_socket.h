@@ -52,6 +52,7 @@ public:
     void Adopt(std::unique_ptr<QSslSocket> socket);
     TTask<> StartTls();
     bool IsEncrypted() const;
+    /// Closes the connection once what is queued is sent.
     void Close();
 
     /// The next line without its line break. Throws `TSessionError` when it would be longer than `longest`.

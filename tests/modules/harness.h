@@ -151,6 +151,16 @@ public:
         });
     }
 
+    /// Plays the transcript as the client of `port`, connecting from the address `from`.
+    TTranscriptServer(std::vector<TStep> steps, const char* from, uint16_t port) : steps_(steps.begin(), steps.end())
+    {
+        client_ = new QTcpSocket(&server_);
+        client_->bind(QHostAddress(QString::fromLatin1(from)));
+        QObject::connect(client_, &QTcpSocket::readyRead, [this] { Play(); });
+        QObject::connect(client_, &QTcpSocket::connected, [this] { Play(); });
+        client_->connectToHost(QHostAddress::LocalHost, port);
+    }
+
     uint16_t Port() const { return server_.serverPort(); }
     std::string Address() const { return Concat("127.0.0.1:", std::to_string(Port())); }
     const std::vector<std::string>& Heard() const { return heard_; }
@@ -168,7 +178,8 @@ private:
 
     void Play()
     {
-        if (!client_)
+        if (!client_ || client_->state() == QAbstractSocket::ConnectingState ||
+            client_->state() == QAbstractSocket::BoundState)
             return;
         input_ += client_->readAll().toStdString();
         while (!steps_.empty() && !silent_) {

@@ -25,7 +25,8 @@ protected:
 TEST_F(Finger, AsksForTheUserAndReportsTheAnswerAsPlainText)
 {
     TTranscriptServer peer({{"C: ann", {}},
-                            {"", [](QTcpSocket& socket) {
+                            {"",
+                             [](QTcpSocket& socket) {
                                  socket.write("Login: ann\tName: Ann\r\nPlan:\x1b[31m red\xe9\r\nlast line, no break");
                              }},
                             {"S: <close>", {}}});
@@ -33,9 +34,8 @@ TEST_F(Finger, AsksForTheUserAndReportsTheAnswerAsPlainText)
     Prepare(server, peer, "ann");
     ASSERT_TRUE(server.Run());
     EXPECT_EQ(peer.Mismatch(), "");
-    EXPECT_THAT(server.client.statuses,
-                ElementsAre(HasSubstr("Connecting"), "Login: ann    Name: Ann", "Plan:[31m red\u00e9",
-                            "last line, no break"));
+    EXPECT_THAT(server.client.statuses, ElementsAre(HasSubstr("Connecting"), "Login: ann    Name: Ann",
+                                                    "Plan:[31m red\u00e9", "last line, no break"));
     EXPECT_THAT(server.client.errors, IsEmpty());
     EXPECT_EQ(server.client.finished, 1);
 }
@@ -53,9 +53,9 @@ TEST_F(Finger, ATargetWithALineBreakIsNotSent)
 TEST_F(Finger, AnEndlessAnswerIsCutShort)
 {
     TTranscriptServer peer({{"C: ", {}}, {"", [](QTcpSocket& socket) {
-                                             for (int i = 0; i < 2000; ++i)
-                                                 socket.write("more\r\n");
-                                         }}});
+                                              for (int i = 0; i < 2000; ++i)
+                                                  socket.write("more\r\n");
+                                          }}});
     TLoadedServer server("finger");
     Prepare(server, peer, "");
     ASSERT_TRUE(server.Run());
