@@ -53,7 +53,8 @@ std::optional<std::string> PathArgument(std::string_view argument, std::string_v
 
 } // namespace
 
-TSmtpReceiver::TSmtpReceiver(qlClientMailBase* client) : TMailServerBase(client), listener_(std::make_unique<TSslListener>())
+TSmtpReceiver::TSmtpReceiver(qlClientMailBase* client)
+    : TMailServerBase(client), listener_(std::make_unique<TSslListener>())
 {
     SetTimeout(kSilence);
 }

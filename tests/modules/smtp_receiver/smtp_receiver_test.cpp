@@ -35,11 +35,26 @@ TEST_F(SmtpReceiver, TakesMailForItsOwnDomainAndNeverRelays)
 {
     TLoadedServer server("smtp_receiver");
     Listen(server);
-    TTranscriptServer peer(Lines({"C: 220 *", "S: EHLO relay.example.net", "C: 250-Quillet", "C: 250 8BITMIME",
-                                  "S: MAIL FROM:<bob@example.net>", "C: 250 *", "S: RCPT TO:<ann@example.org>",
-                                  "C: 250 *", "S: RCPT TO:<victim@elsewhere.com>", "C: 550 5.7.1 Relaying denied",
-                                  "S: RCPT TO:<carol@EXAMPLE.ORG>", "C: 250 *", "S: DATA", "C: 354 *",
-                                  "S: Subject: hi", "S: ", "S: ..dot", "S: .", "C: 250 2.0.0 Stored", "S: QUIT",
+    TTranscriptServer peer(Lines({"C: 220 *",
+                                  "S: EHLO relay.example.net",
+                                  "C: 250-Quillet",
+                                  "C: 250 8BITMIME",
+                                  "S: MAIL FROM:<bob@example.net>",
+                                  "C: 250 *",
+                                  "S: RCPT TO:<ann@example.org>",
+                                  "C: 250 *",
+                                  "S: RCPT TO:<victim@elsewhere.com>",
+                                  "C: 550 5.7.1 Relaying denied",
+                                  "S: RCPT TO:<carol@EXAMPLE.ORG>",
+                                  "C: 250 *",
+                                  "S: DATA",
+                                  "C: 354 *",
+                                  "S: Subject: hi",
+                                  "S: ",
+                                  "S: ..dot",
+                                  "S: .",
+                                  "C: 250 2.0.0 Stored",
+                                  "S: QUIT",
                                   "C: 221 *"}),
                            "127.0.0.1", port_);
     ASSERT_TRUE(WaitForEnd(server));
@@ -55,10 +70,10 @@ TEST_F(SmtpReceiver, TheSenderHearsAcceptedOnlyWhenTheMessageIsStored)
     TLoadedServer server("smtp_receiver");
     server.client.storeWorks = false;
     Listen(server);
-    TTranscriptServer peer(Lines({"C: 220 *", "S: HELO relay", "C: 250 *", "S: MAIL FROM:<>", "C: 250 *",
-                                  "S: RCPT TO:<ann@example.org>", "C: 250 *", "S: DATA", "C: 354 *", "S: x", "S: .",
-                                  "C: 451 *", "S: QUIT", "C: 221 *"}),
-                           "127.0.0.1", port_);
+    TTranscriptServer peer(
+        Lines({"C: 220 *", "S: HELO relay", "C: 250 *", "S: MAIL FROM:<>", "C: 250 *", "S: RCPT TO:<ann@example.org>",
+               "C: 250 *", "S: DATA", "C: 354 *", "S: x", "S: .", "C: 451 *", "S: QUIT", "C: 221 *"}),
+        "127.0.0.1", port_);
     ASSERT_TRUE(WaitForEnd(server));
     EXPECT_EQ(peer.Mismatch(), "");
     EXPECT_THAT(server.client.AllErrors(), HasSubstr("could not be stored"));
