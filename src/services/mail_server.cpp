@@ -1,19 +1,47 @@
 #include "services/mail_server.h"
 
+#include "mime/mess_data.h"
 #include "platform/text.h"
 
 #include <charconv>
 
 namespace quillet {
 
-bool qlClientMailBase::MessageTextArrived(std::string_view)
+namespace {
+
+/// Hands each line of a wire text, without its line end, to `add`.
+template <class Add>
+void ForEachLine(std::string_view text, Add add)
 {
-    return false;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        add(line);
+    }
 }
 
-bool qlClientMailBase::HeaderTextArrived(int16_t, int32_t, std::string_view, std::string_view)
+} // namespace
+
+bool qlClientMailBase::MessageTextArrived(std::string_view wireText)
 {
-    return false;
+    TMessData message;
+    message.SetInitialTextLength(wireText.size());
+    ForEachLine(wireText, [&](std::string_view line) { message.AddRawLine(line); });
+    message.Finish();
+    return MessageArrived(&message);
+}
+
+bool qlClientMailBase::HeaderTextArrived(int16_t number, int32_t size, std::string_view uniqueId,
+                                         std::string_view header)
+{
+    TMessFields fields;
+    ForEachLine(header, [&](std::string_view line) { fields.AddLine(line); });
+    if (!uniqueId.empty())
+        fields.SetValue(kServerIdField, uniqueId);
+    return HeaderArrived(number, size, &fields);
 }
 
 TServerAddress ParseServerAddress(std::string_view name, uint16_t defaultPort)
@@ -57,9 +85,17 @@ bool TMailServerBase::Start()
     return thread_.Start(RunAndReport());
 }
 
-bool TMailServerBase::QueueMessage(TMessData*)
+bool TMailServerBase::QueueMessage(TMessData* message)
 {
-    return false;
+    if (!message)
+        return false;
+    std::string wireText;
+    try {
+        wireText = message->ToWireText();
+    } catch (const TMimeError&) {
+        return false;
+    }
+    return QueueMessageText(std::move(wireText), message->GetRecordNumber());
 }
 
 std::unique_ptr<TSessionSocket> TMailServerBase::MakeSocket()

@@ -19,6 +19,9 @@ class TMessFields;
 /// a send session ignores received messages. They run in the server's session thread.
 class qlClientMailBase {
 public:
+    /// The program's own field of a pending header that names the message on the server.
+    static constexpr std::string_view kServerIdField = "_UIDL";
+
     virtual ~qlClientMailBase() = default;
 
     virtual void StatusLine(const std::string&) {}
@@ -41,7 +44,7 @@ public:
     /// message and hands it to `MessageArrived`.
     virtual bool MessageTextArrived(std::string_view wireText);
     /// The header of a message left on the server, with the server's identifier of it. The base builds the header
-    /// list and hands it to `HeaderArrived`.
+    /// list, with the identifier in `kServerIdField`, and hands it to `HeaderArrived`.
     virtual bool HeaderTextArrived(int16_t number, int32_t size, std::string_view uniqueId, std::string_view header);
 };
 
@@ -95,7 +98,8 @@ public:
     void Kill() { thread_.Kill(); }
     State PollState() const { return thread_.GetState(); }
 
-    /// Takes a message to send; the base hands its wire form to `QueueMessageText`.
+    /// Takes a message to send; the base hands its wire form and record number to `QueueMessageText`. False when
+    /// the message cannot be put on the wire or the server does not take it.
     virtual bool QueueMessage(TMessData* message);
     virtual bool QueueMessageText(std::string /*wireText*/, int32_t /*recordNumber*/) { return false; }
 

@@ -93,8 +93,9 @@ TEST_F(ClientService, AModuleThatCannotServeIsReportedAndLeavesNothingBehind)
         const char* fileName;
         const char* caption;
     };
-    for (const TCase& test : {TCase{"qlnone16.DLL", "Load Server Module"}, TCase{"../../etc/evil.dll", "Load Server Module"},
-                              TCase{"rtf.dll", "Load Server Proc"}}) {
+    for (const TCase& test :
+         {TCase{"qlnone16.DLL", "Load Server Module"}, TCase{"../../etc/evil.dll", "Load Server Module"},
+          TCase{"rtf.dll", "Load Server Proc"}}) {
         TFingerSession session;
         session.SetModuleFileName(test.fileName);
         EXPECT_FALSE(session.LoadServer()) << test.fileName;
@@ -107,9 +108,10 @@ TEST_F(ClientService, AModuleThatCannotServeIsReportedAndLeavesNothingBehind)
 
 TEST_F(ClientService, TheBaseSessionRefusesReceivedMailSoItStaysOnTheServer)
 {
-    TTranscriptServer peer(Lines({"S: +OK", "C: CAPA", "S: -ERR", "C: USER ann", "S: +OK", "C: PASS pw", "S: +OK",
-                                  "C: LIST", "S: +OK", "S: 1 10", "S: .", "C: UIDL", "S: +OK", "S: 1 a", "S: .",
-                                  "C: RETR 1", "S: +OK", "S: Subject: x", "S: .", "C: QUIT", "S: +OK"}));
+    TTranscriptServer peer(
+        Lines({"S: +OK",  "C: CAPA",   "S: -ERR", "C: USER ann",   "S: +OK",  "C: PASS pw", "S: +OK",
+               "C: LIST", "S: +OK",    "S: 1 10", "S: .",          "C: UIDL", "S: +OK",     "S: 1 a",
+               "S: .",    "C: RETR 1", "S: +OK",  "S: Subject: x", "S: .",    "C: QUIT",    "S: +OK"}));
     struct TBaseSession : TClientServiceBase {
         int finished = 0;
         bool Finished() override { return ++finished; }
