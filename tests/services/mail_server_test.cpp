@@ -18,12 +18,12 @@ TEST(ParseServerAddress, TakesAPortOnlyWhenItIsOne)
         const char* host;
         uint16_t port;
     };
-    for (const TCase& test : {TCase{"mail.example.org", "mail.example.org", 110},
-                              TCase{" mail.example.org:995 ", "mail.example.org", 995},
-                              TCase{"mail.example.org:0", "mail.example.org", 110},
-                              TCase{"mail.example.org:70000", "mail.example.org", 110},
-                              TCase{"mail.example.org:x1", "mail.example.org", 110},
-                              TCase{"[::1]:2110", "::1", 2110}, TCase{"::1", "::1", 110}, TCase{"", "", 110}}) {
+    for (const TCase& test :
+         {TCase{"mail.example.org", "mail.example.org", 110}, TCase{" mail.example.org:995 ", "mail.example.org", 995},
+          TCase{"mail.example.org:0", "mail.example.org", 110},
+          TCase{"mail.example.org:70000", "mail.example.org", 110},
+          TCase{"mail.example.org:x1", "mail.example.org", 110}, TCase{"[::1]:2110", "::1", 2110},
+          TCase{"::1", "::1", 110}, TCase{"", "", 110}}) {
         const TServerAddress address = ParseServerAddress(test.name, 110);
         EXPECT_EQ(address.host, test.host) << test.name;
         EXPECT_EQ(address.port, test.port) << test.name;

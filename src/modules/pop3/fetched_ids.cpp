@@ -25,9 +25,14 @@ constexpr std::string_view kHeading = "Quillet fetched messages 1";
 
 } // namespace
 
+std::string TFetchedIds::MailboxKey(std::string_view user, std::string_view server)
+{
+    return NameHash(Concat(ToLower(user), "\n", ToLower(server)));
+}
+
 Path TFetchedIds::FileFor(std::string_view user, std::string_view server)
 {
-    return BuildDataFilePath(Concat("pop3-", NameHash(Concat(ToLower(user), "\n", ToLower(server))), ".ids"));
+    return BuildDataFilePath(Concat("pop3-", MailboxKey(user, server), ".ids"));
 }
 
 TFetchedIds::TFetchedIds(Path path) : path_(std::move(path))

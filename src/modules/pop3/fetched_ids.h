@@ -13,7 +13,9 @@ namespace quillet {
 /// is fetched once. Saved atomically and durably after every stored batch.
 class TFetchedIds {
 public:
-    /// The file of the mailbox of `user` at `server`, in the data directory.
+    /// A name of the mailbox of `user` at `server` that is the same in every session.
+    static std::string MailboxKey(std::string_view user, std::string_view server);
+    /// The file of that mailbox, in the data directory.
     static Path FileFor(std::string_view user, std::string_view server);
 
     explicit TFetchedIds(Path path);

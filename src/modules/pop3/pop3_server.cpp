@@ -132,14 +132,31 @@ TTask<> TPop3Server::ListMessages()
     }
 }
 
-std::vector<TPop3Server::TJob> TPop3Server::PlanJobs(const TFetchedIds& fetched) const
+std::string TPop3Server::ServerId(const TListed& message) const
+{
+    return Concat(mailboxKey_, "/", message.id);
+}
+
+std::vector<TPop3Server::TJob> TPop3Server::PlanJobs(const TFetchedIds& fetched,
+                                                     std::vector<const TListed*>& deletes) const
 {
     const int64_t limit = int64_t(settings.downloadSizeLimit) * 1024;
     std::vector<TJob> jobs;
     for (const auto& message : listed_) {
-        if (haveIds_ && (message.id.empty() || fetched.Contains(message.id)))
+        const auto mark = haveIds_ ? marks_.find(ServerId(message)) : marks_.end();
+        if (mark != marks_.end() && mark->second == THeaderDisposition::Delete) {
+            deletes.push_back(&message);
             continue;
-        const bool headerOnly = settings.headersOnly || (limit > 0 && message.size > limit);
+        }
+        const bool stored = haveIds_ && (message.id.empty() || fetched.Contains(message.id));
+        if (stored) {
+            if (settings.removeOffServer)
+                deletes.push_back(&message);
+            continue;
+        }
+        bool headerOnly = settings.headersOnly || (limit > 0 && message.size > limit);
+        if (mark != marks_.end())
+            headerOnly = mark->second == THeaderDisposition::Hold;
         jobs.push_back({&message, headerOnly ? Action::Header : Action::Fetch});
     }
     return jobs;
@@ -175,7 +192,8 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
     if (job.action == Action::Header) {
         const std::string header = co_await ReadMessageText(message, kLargestHeader);
         const auto number = static_cast<int16_t>(std::min(message.number, int(INT16_MAX)));
-        Client().HeaderTextArrived(number, static_cast<int32_t>(std::min<int64_t>(message.size, INT32_MAX)), message.id,
+        const std::string id = haveIds_ ? ServerId(message) : std::string();
+        Client().HeaderTextArrived(number, static_cast<int32_t>(std::min<int64_t>(message.size, INT32_MAX)), id,
                                    header);
         co_return true;
     }
@@ -283,15 +301,16 @@ TTask<> TPop3Server::Run()
     co_await LogIn();
     co_await ListMessages();
     TFetchedIds fetched(TFetchedIds::FileFor(settings.loginUserName, settings.receiveHost));
-    if (settings.removeOffServer && haveIds_) {
-        // Messages that an earlier session stored and left here.
-        std::vector<const TListed*> stored;
-        for (const auto& message : listed_)
-            if (fetched.Contains(message.id))
-                stored.push_back(&message);
-        co_await Delete(stored);
+    mailboxKey_ = TFetchedIds::MailboxKey(settings.loginUserName, settings.receiveHost);
+    if (!settings.headersOnly) {
+        TMessHeaderList pending;
+        pending.Load();
+        marks_ = pending.MarksByServerId();
     }
-    const std::vector<TJob> jobs = PlanJobs(fetched);
+    std::vector<const TListed*> deletes;
+    const std::vector<TJob> jobs = PlanJobs(fetched, deletes);
+    // Messages stored by an earlier session, and those the user marked to delete.
+    co_await Delete(deletes);
     if (jobs.empty())
         Client().StatusLine("No new mail");
     co_await RunJobs(jobs, fetched);

@@ -2,6 +2,7 @@
 
 #include "modules/pop3/fetched_ids.h"
 #include "services/mail_server.h"
+#include "services/mess_header_list.h"
 
 #include <map>
 #include <set>
@@ -39,7 +40,9 @@ private:
     TTask<> ReadCapabilities();
     TTask<> LogIn();
     TTask<> ListMessages();
-    std::vector<TJob> PlanJobs(const TFetchedIds& fetched) const;
+    /// The mailbox's identifier of a message as the pending list knows it.
+    std::string ServerId(const TListed& message) const;
+    std::vector<TJob> PlanJobs(const TFetchedIds& fetched, std::vector<const TListed*>& deletes) const;
     TTask<> RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched);
     TTask<bool> FinishJob(const TJob& job, std::vector<const TListed*>& batch);
     size_t PipelineDepth() const;
@@ -51,6 +54,8 @@ private:
     std::set<std::string> capabilities_;
     std::vector<TListed> listed_;
     bool haveIds_ = false;
+    std::string mailboxKey_;
+    std::map<std::string, THeaderDisposition> marks_;
 };
 
 } // namespace quillet

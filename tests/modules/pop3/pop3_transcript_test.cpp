@@ -1,5 +1,6 @@
 #include "modules/harness.h"
 #include "platform/file.h"
+#include "services/mess_header_list.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -178,7 +179,7 @@ TEST_F(Pop3Transcript, OverTheLimitAndInHeadersOnlyModeOnlyTheHeaderIsAskedFor)
     ASSERT_EQ(server.client.headers.size(), 1u);
     EXPECT_EQ(server.client.headers[0].number, 2);
     EXPECT_EQ(server.client.headers[0].size, 5000);
-    EXPECT_EQ(server.client.headers[0].id, "bbb");
+    EXPECT_THAT(server.client.headers[0].id, ::testing::EndsWith("/bbb"));
     EXPECT_EQ(server.client.headers[0].text, "Subject: large\r\nFrom: x@example.org\r\n");
 
     TTranscriptServer headersPeer(
@@ -191,6 +192,50 @@ TEST_F(Pop3Transcript, OverTheLimitAndInHeadersOnlyModeOnlyTheHeaderIsAskedFor)
     EXPECT_EQ(headersPeer.Mismatch(), "");
     EXPECT_THAT(headersOnly.client.messages, IsEmpty());
     EXPECT_EQ(headersOnly.client.headers.size(), 1u);
+}
+
+TEST_F(Pop3Transcript, ThePendingListsMarksAreCarriedOut)
+{
+    const std::initializer_list<const char*> listing = {"C: LIST",  "S: +OK",   "S: 1 100", "S: 2 9000",
+                                                        "S: 3 200", "S: .",     "C: UIDL",  "S: +OK",
+                                                        "S: 1 aaa", "S: 2 bbb", "S: 3 ccc", "S: ."};
+    uint16_t port = 0;
+    TMessHeaderList pending;
+    {
+        TTranscriptServer peer(
+            Then(Then(Opening("UIDL,TOP"), listing),
+                 {"C: TOP 1 0", "S: +OK", "S: Subject: one", "S: .", "C: TOP 2 0", "S: +OK", "S: Subject: two", "S: .",
+                  "C: TOP 3 0", "S: +OK", "S: Subject: three", "S: .", "C: QUIT", "S: +OK"}));
+        port = peer.Port();
+        TLoadedServer server("pop3");
+        Prepare(server, peer);
+        server->settings.headersOnly = true;
+        ASSERT_TRUE(server.Run());
+        ASSERT_EQ(peer.Mismatch(), "");
+        ASSERT_EQ(server.client.headers.size(), 3u);
+        // What the session and the pending-headers window make of them: delete one, download one, hold one.
+        const THeaderDisposition marks[] = {THeaderDisposition::Delete, THeaderDisposition::Download,
+                                            THeaderDisposition::Hold};
+        for (size_t i = 0; i < 3; ++i) {
+            TMessFields fields;
+            fields.AddLine(server.client.headers[i].text);
+            fields.SetValue(qlClientMailBase::kServerIdField, server.client.headers[i].id);
+            pending.AddHeader(fields, marks[i], server.client.headers[i].size, int16_t(i + 1));
+        }
+        ASSERT_TRUE(pending.Save());
+    }
+    TTranscriptServer peer(Then(Then(Opening("UIDL,TOP"), listing),
+                                {"C: DELE 1", "S: +OK", "C: RETR 2", "S: +OK", "S: Subject: two", "S: .", "C: TOP 3 0",
+                                 "S: +OK", "S: Subject: three", "S: .", "C: QUIT", "S: +OK"}),
+                           port);
+    TLoadedServer server("pop3");
+    Prepare(server, peer);
+    server->settings.downloadSizeLimit = 4;
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_THAT(server.client.messages, ElementsAre("Subject: two\r\n"));
+    ASSERT_EQ(server.client.headers.size(), 1u);
+    EXPECT_EQ(server.client.headers[0].number, 3);
 }
 
 TEST_F(Pop3Transcript, RefusedLoginEndsTheAccountWithTheServersReason)
