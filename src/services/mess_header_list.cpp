@@ -79,8 +79,7 @@ TPendingHeader* TMessHeaderList::Find(const TMessFields& fields)
     return nullptr;
 }
 
-void TMessHeaderList::AddHeader(const TMessFields& fields, THeaderDisposition disposition, int32_t size,
-                                int16_t number)
+void TMessHeaderList::AddHeader(const TMessFields& fields, THeaderDisposition disposition, int32_t size, int16_t number)
 {
     if (TPendingHeader* entry = Find(fields)) {
         entry->fields = fields;

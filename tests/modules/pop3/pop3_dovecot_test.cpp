@@ -87,5 +87,26 @@ TEST_F(Pop3Dovecot, TlsIsUsedWhenTrustedAndTheLoginNeverReachesAnUntrustedServer
     EXPECT_THAT(dovecot.LogText(), HasSubstr("TLS"));
 }
 
+TEST_F(Pop3Dovecot, Port995IsEncryptedFromTheFirstByte)
+{
+    constexpr uint16_t kTlsPort = 995;
+    if (IsListening(kTlsPort))
+        GTEST_SKIP() << "port 995 is taken";
+    TScratchDirectory tls;
+    const TCertificate certificate(tls);
+    TDovecot dovecot(&certificate, kTlsPort);
+    if (!SpinUntil([] { return IsListening(kTlsPort); }, 5000))
+        GTEST_SKIP() << "port 995 cannot be used here";
+    dovecot.Deliver(Letter(1));
+    const TTrustedCertificate trusted(certificate.certificate);
+    TLoadedServer server("pop3");
+    server->settings.receiveHost = "127.0.0.1:995";
+    server->settings.loginUserName = "ann";
+    server->settings.password = TDovecot::kPassword;
+    ASSERT_TRUE(server.Run());
+    EXPECT_THAT(server.client.errors, IsEmpty());
+    EXPECT_EQ(server.client.messages.size(), 1u);
+}
+
 } // namespace
 } // namespace quillet::testing_modules

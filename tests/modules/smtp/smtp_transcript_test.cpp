@@ -194,6 +194,24 @@ TEST_F(SmtpTranscript, NothingQueuedMeansNoConnection)
     EXPECT_EQ(server.client.finished, 1);
 }
 
+TEST_F(SmtpTranscript, Port587WithoutStartTlsSendsNothing)
+{
+    constexpr uint16_t kSubmissionPort = 587;
+    TTranscriptServer peer(
+        Lines({"S: 220 submit.example.org", "C: EHLO *", "S: 250-submit.example.org", "S: 250 AUTH PLAIN"}),
+        kSubmissionPort);
+    if (peer.Port() != kSubmissionPort)
+        GTEST_SKIP() << "port 587 cannot be used here";
+    TLoadedServer server("smtp");
+    Prepare(server, "127.0.0.1:587");
+    ASSERT_TRUE(server->QueueMessageText(Simple("bob@example.com", "one"), 1));
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_EQ(peer.Heard().size(), 1u) << "something went out after EHLO";
+    EXPECT_THAT(server.client.AllErrors(), HasSubstr("587"));
+    EXPECT_THAT(server.client.sent, IsEmpty());
+}
+
 struct THostileCase {
     const char* name;
     std::vector<TTranscriptServer::TStep> steps;
