@@ -56,11 +56,14 @@ public:
     void StatusLine(const std::string& text) override { statuses.push_back(text); }
     void Warning(const std::string& text) override { warnings.push_back(text); }
     void ErrorLine(const std::string& text) override { errors.push_back(text); }
+    std::function<void()> onMessage;
     bool MessageTextArrived(std::string_view text) override
     {
         if (messages.size() >= takes)
             return false;
         messages.emplace_back(text);
+        if (onMessage)
+            onMessage();
         return true;
     }
     bool HeaderTextArrived(int16_t number, int32_t size, std::string_view id, std::string_view text) override

@@ -63,7 +63,7 @@ TEST_F(ClientService, LoadsTheModuleOnceRunsItsServerAndUnloadsIt)
     EXPECT_EQ(session.GetServerState(), 1);
     ASSERT_TRUE(SpinUntil([&] { return session.GetServerState() == 3; }));
     EXPECT_TRUE(session.finished);
-    EXPECT_THAT(session.lines, ElementsAre(HasSubstr("Connecting"), "Plan: none"));
+    EXPECT_THAT(session.lines, ElementsAre("Plan: none"));
 
     session.UnloadServer();
     EXPECT_EQ(session.GetServer(), nullptr);

@@ -32,7 +32,12 @@ TTask<> TFingerServer::Run()
     if (user.size() > kLongestUser ||
         std::any_of(user.begin(), user.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         throw TSessionError("The user to finger cannot hold control characters or line breaks");
-    auto socket = co_await ConnectTo(settings.receiveHost, kPort, 0);
+    // The finger window says itself whom it is connecting to.
+    const TServerAddress address = ParseServerAddress(settings.receiveHost, kPort);
+    if (address.host.empty())
+        throw TSessionError("No host is given to finger");
+    auto socket = MakeSocket();
+    co_await socket->Connect(address.host, address.port, TlsStart::Upgrade);
     socket->WriteLine(user);
     for (size_t count = 0;; ++count) {
         const std::optional<std::string> line = co_await socket->ReadLineOrEnd(kLongestLine);

@@ -12,8 +12,9 @@ constexpr size_t kReplyLength = 4096;
 constexpr size_t kMessageLineLength = 1024 * 1024;
 constexpr size_t kMostListed = 1000000;
 constexpr size_t kMostCapabilities = 200;
-constexpr int64_t kLargestMessage = int64_t(512) * 1024 * 1024;
+constexpr int64_t kLargestMessage = int64_t(256) * 1024 * 1024;
 constexpr size_t kLargestHeader = 4 * 1024 * 1024;
+constexpr int64_t kLargestReservation = 16 * 1024 * 1024;
 constexpr size_t kPipelineDepth = 64;
 constexpr size_t kBatchMessages = 500;
 constexpr size_t kBatchBytes = 64 * 1024 * 1024;
@@ -165,7 +166,8 @@ std::vector<TPop3Server::TJob> TPop3Server::PlanJobs(const TFetchedIds& fetched,
 TTask<std::string> TPop3Server::ReadMessageText(const TListed& message, size_t most)
 {
     std::string text;
-    text.reserve(static_cast<size_t>(std::min<int64_t>(message.size, int64_t(most))) + 64);
+    // The listed size is the server's word: it guides the first allocation, within reason.
+    text.reserve(static_cast<size_t>(std::clamp<int64_t>(message.size, 0, kLargestReservation)) + 64);
     for (;;) {
         std::string line = co_await socket_->ReadLine(kMessageLineLength, false);
         if (line == ".")
@@ -302,6 +304,7 @@ TTask<> TPop3Server::Run()
     co_await ListMessages();
     TFetchedIds fetched(TFetchedIds::FileFor(settings.loginUserName, settings.receiveHost));
     mailboxKey_ = TFetchedIds::MailboxKey(settings.loginUserName, settings.receiveHost);
+    marks_.clear();
     if (!settings.headersOnly) {
         TMessHeaderList pending;
         pending.Load();

@@ -135,6 +135,10 @@ TOutgoingMessage PrepareOutgoing(std::string_view wireText, std::string_view dom
         if (!IsLeftOut(field.name))
             header += field.lines;
     }
+    const bool dated =
+        std::any_of(fields.begin(), fields.end(), [](const TField& field) { return EqualsNoCase(field.name, "Date"); });
+    if (!dated)
+        header += Concat("Date: ", QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString(), "\r\n");
     header += Concat("Message-ID: ", NewMessageId(domain), "\r\n");
 
     std::string text = header + "\r\n";

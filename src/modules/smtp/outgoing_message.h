@@ -7,7 +7,8 @@
 namespace quillet {
 
 /// A message as it goes out: its envelope taken from To, CC and BCC, and its text without the BCC field, the trace
-/// fields of a forwarded message and the program's own private fields, with a Message-ID of its own.
+/// fields of a forwarded message and the program's own private fields, with a Message-ID of its own and a Date
+/// when it has none.
 struct TOutgoingMessage {
     std::vector<std::string> recipients;
     std::string subject;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr size_t kReplyLength = 4096;
 constexpr size_t kMostReplyLines = 100;
+/// The answer to MAIL of a server that takes mail only after a login: the account, not the message, is at fault.
+constexpr int kLoginRequired = 530;
 
 std::string Base64(std::string_view text)
 {
@@ -183,6 +185,10 @@ TTask<TSmtpServer::Outcome> TSmtpServer::Send(const TQueued& queued)
     if (pipelined)
         for (size_t i = 0; i <= message.recipients.size(); ++i)
             replies.push_back(co_await ReadReply(i == 0 ? "MAIL" : "RCPT"));
+    if (replies.front().code == kLoginRequired) {
+        co_await Command("RSET");
+        throw TSessionError(Concat("The server wants a login before it takes mail: ", replies.front().text));
+    }
     for (size_t i = 0; i < replies.size(); ++i) {
         if (replies[i].IsPositive())
             continue;
@@ -214,31 +220,40 @@ TTask<> TSmtpServer::Run()
 {
     if (queue_.empty())
         co_return;
-    const std::string host = settings.sendHost.empty() ? settings.receiveHost : settings.sendHost;
-    const TServerAddress address = ParseServerAddress(host, kPort);
+    size_t done = 0;
     try {
-        socket_ = co_await ConnectTo(host, kPort, kTlsPort);
-        if (const TReply greeting = co_await ReadReply("the greeting"); greeting.code != 220)
-            throw TSessionError(Concat("The server would not take mail: ", greeting.text));
-        co_await Hello();
-        if (!socket_->IsEncrypted() && extensions_.contains("STARTTLS")) {
-            if (const TReply reply = co_await Command("STARTTLS"); reply.code != 220)
-                throw TSessionError(Concat("The server offered a secure connection and then refused it: ", reply.text));
-            co_await socket_->StartTls();
-            co_await Hello();
-        } else if (!socket_->IsEncrypted() && address.port == kSubmissionPort) {
-            throw TSessionError("The server does not offer the secure connection that port 587 requires");
-        }
-        co_await Authenticate();
-    } catch (const TSessionError& error) {
-        Client().Warning("The messages wait to be sent");
+        co_await SendQueue(done);
+    } catch (const TSessionError&) {
+        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(done));
+        Client().Warning("The messages that were not sent wait to be sent");
         throw;
     }
-    size_t index = 0;
-    for (; index < queue_.size() && !IsStopRequested(); ++index) {
-        const TQueued& queued = queue_[index];
+    queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(done));
+}
+
+TTask<> TSmtpServer::SendQueue(size_t& done)
+{
+    const std::string host = settings.sendHost.empty() ? settings.receiveHost : settings.sendHost;
+    if (!IsSafeAddress(BareAddress(settings.emailAddress)))
+        throw TSessionError("The account has no e-mail address to send from");
+    const TServerAddress address = ParseServerAddress(host, kPort);
+    socket_ = co_await ConnectTo(host, kPort, kTlsPort);
+    if (const TReply greeting = co_await ReadReply("the greeting"); greeting.code != 220)
+        throw TSessionError(Concat("The server would not take mail: ", greeting.text));
+    co_await Hello();
+    if (!socket_->IsEncrypted() && extensions_.contains("STARTTLS")) {
+        if (const TReply reply = co_await Command("STARTTLS"); reply.code != 220)
+            throw TSessionError(Concat("The server offered a secure connection and then refused it: ", reply.text));
+        co_await socket_->StartTls();
+        co_await Hello();
+    } else if (!socket_->IsEncrypted() && address.port == kSubmissionPort) {
+        throw TSessionError("The server does not offer the secure connection that port 587 requires");
+    }
+    co_await Authenticate();
+    for (; done < queue_.size() && !IsStopRequested(); ++done) {
+        const TQueued& queued = queue_[done];
         Client().StatusLine(
-            Concat("Sending message ", std::to_string(index + 1), " of ", std::to_string(queue_.size())));
+            Concat("Sending message ", std::to_string(done + 1), " of ", std::to_string(queue_.size())));
         const Outcome outcome = co_await Send(queued);
         // A message the server took is reported, whatever the session is doing meanwhile.
         if (outcome == Outcome::Sent)
@@ -246,7 +261,6 @@ TTask<> TSmtpServer::Run()
         else if (outcome == Outcome::Failed)
             Client().MessageFailed(queued.recordNumber);
     }
-    queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(index));
     co_await Command("QUIT");
     socket_->Close();
 }

@@ -34,6 +34,8 @@ private:
     enum class Outcome { Sent, Failed, Waiting };
 
     TTask<> Run() override;
+    /// Sends the queue from its start; `done` counts the messages that the server has answered for.
+    TTask<> SendQueue(size_t& done);
     TTask<TReply> ReadReply(std::string_view command);
     TTask<TReply> Command(std::string command);
     TTask<> Hello();

@@ -34,8 +34,8 @@ TEST_F(Finger, AsksForTheUserAndReportsTheAnswerAsPlainText)
     Prepare(server, peer, "ann");
     ASSERT_TRUE(server.Run());
     EXPECT_EQ(peer.Mismatch(), "");
-    EXPECT_THAT(server.client.statuses, ElementsAre(HasSubstr("Connecting"), "Login: ann    Name: Ann",
-                                                    "Plan:[31m red\u00e9", "last line, no break"));
+    EXPECT_THAT(server.client.statuses,
+                ElementsAre("Login: ann    Name: Ann", "Plan:[31m red\u00e9", "last line, no break"));
     EXPECT_THAT(server.client.errors, IsEmpty());
     EXPECT_EQ(server.client.finished, 1);
 }
@@ -59,7 +59,7 @@ TEST_F(Finger, AnEndlessAnswerIsCutShort)
     TLoadedServer server("finger");
     Prepare(server, peer, "");
     ASSERT_TRUE(server.Run());
-    EXPECT_EQ(server.client.statuses.size(), 501u);
+    EXPECT_EQ(server.client.statuses.size(), 500u);
     EXPECT_THAT(server.client.warnings, ElementsAre(HasSubstr("longer")));
 }
 

@@ -238,6 +238,21 @@ TEST_F(Pop3Transcript, ThePendingListsMarksAreCarriedOut)
     EXPECT_EQ(server.client.headers[0].number, 3);
 }
 
+TEST_F(Pop3Transcript, AStopKeepsWhatArrivedAndEndsPolitely)
+{
+    TTranscriptServer peer(Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .",
+                                                                    "C: DELE 1", "S: +OK", "C: QUIT", "S: +OK"}));
+    TLoadedServer server("pop3");
+    Prepare(server, peer);
+    server->settings.removeOffServer = true;
+    server.client.onMessage = [&] { server->RequestStop(); };
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_TRUE(peer.IsDone());
+    EXPECT_EQ(server.client.messages.size(), 1u);
+    EXPECT_EQ(server.client.stores, 1);
+}
+
 TEST_F(Pop3Transcript, RefusedLoginEndsTheAccountWithTheServersReason)
 {
     TTranscriptServer peer(Lines({"S: +OK ready", "C: CAPA", "S: -ERR no", "C: USER ann", "S: +OK",

@@ -82,6 +82,7 @@ TEST_F(SmtpTranscript, SendsToEveryRecipientButLeavesOutBccAndTraceFields)
                                    "C: To: Bob <bob@example.com>, \"Smith, Carol\" <carol@example.com>",
                                    "C: Cc: dave@example.com (Dave)",
                                    "C: Subject: Plans",
+                                   "C: Date: *",
                                    "C: Message-ID: <*",
                                    "C: ",
                                    "C: ..A line that starts with a dot",
@@ -131,6 +132,7 @@ TEST_F(SmtpTranscript, FallsBackToHeloAndRefusedRecipientsStopTheWholeMessage)
                                    "C: From: ann@example.org",
                                    "C: To: bob@example.com",
                                    "C: Subject: second",
+                                   "C: Date: *",
                                    "C: Message-ID: *",
                                    "C: ",
                                    "C: Hello",
@@ -154,8 +156,8 @@ TEST_F(SmtpTranscript, TemporaryRefusalLeavesTheMessageWaiting)
     TTranscriptServer peer(Steps(
         {kEhlo,
          {"C: MAIL FROM:<ann@example.org>", "S: 250 OK", "C: RCPT TO:<bob@example.com>", "S: 250 OK", "C: DATA",
-          "S: 354 go on", "C: From: ann@example.org", "C: To: bob@example.com", "C: Subject: later", "C: Message-ID: *",
-          "C: ", "C: Hello", "C: .", "S: 451 4.3.0 try again later", "C: QUIT", "S: 221 bye"}}));
+          "S: 354 go on", "C: From: ann@example.org", "C: To: bob@example.com", "C: Subject: later", "C: Date: *",
+          "C: Message-ID: *", "C: ", "C: Hello", "C: .", "S: 451 4.3.0 try again later", "C: QUIT", "S: 221 bye"}}));
     TLoadedServer server("smtp");
     Prepare(server, peer.Address());
     ASSERT_TRUE(server->QueueMessageText(Simple("bob@example.com", "later"), 4));
@@ -164,6 +166,22 @@ TEST_F(SmtpTranscript, TemporaryRefusalLeavesTheMessageWaiting)
     EXPECT_THAT(server.client.sent, IsEmpty());
     EXPECT_THAT(server.client.failed, IsEmpty());
     EXPECT_THAT(server.client.warnings, ElementsAre(HasSubstr("try again later")));
+}
+
+TEST_F(SmtpTranscript, AServerThatWantsALoginLeavesEveryMessageWaiting)
+{
+    TTranscriptServer peer(Steps(
+        {kEhlo, {"C: MAIL FROM:<ann@example.org>", "S: 530 5.7.0 Authentication required", "C: RSET", "S: 250 OK"}}));
+    TLoadedServer server("smtp");
+    Prepare(server, peer.Address());
+    ASSERT_TRUE(server->QueueMessageText(Simple("bob@example.com", "one"), 1));
+    ASSERT_TRUE(server->QueueMessageText(Simple("carol@example.com", "two"), 2));
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_THAT(server.client.failed, IsEmpty());
+    EXPECT_THAT(server.client.sent, IsEmpty());
+    EXPECT_THAT(server.client.warnings, ElementsAre(HasSubstr("wait")));
+    EXPECT_THAT(server.client.AllErrors(), HasSubstr("wants a login"));
 }
 
 TEST_F(SmtpTranscript, WithoutAConnectionEveryMessageWaits)
