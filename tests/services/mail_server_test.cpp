@@ -174,6 +174,28 @@ TEST(MailServerBase, StopsWhenAskedAndDiesWhenKilled)
     EXPECT_THAT(client.lines, ElementsAre("running")) << "a killed server went on";
 }
 
+TEST(MailServerBase, AServerKilledFromItsOwnReportEndsThere)
+{
+    struct TKillingClient : TLines {
+        TMailServerBase* server = nullptr;
+        void StatusLine(const std::string& text) override
+        {
+            TLines::StatusLine(text);
+            server->Kill();
+        }
+    } client;
+    TScriptedServer server(&client);
+    client.server = &server;
+    server.settings.socketLog = false;
+    server.waits = true;
+    ASSERT_TRUE(server.Start());
+    RunUntilFinished(server);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(server.PollState(), TMailServerBase::State::Finished);
+    EXPECT_THAT(client.lines, ElementsAre("running"));
+}
+
 TEST(MailServerBase, QueuesTheWireFormOfARawMessageWithItsRecordNumber)
 {
     TLines client;

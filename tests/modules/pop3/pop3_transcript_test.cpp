@@ -134,6 +134,21 @@ TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
     EXPECT_EQ(server.client.messages.size(), 2u);
 }
 
+TEST_F(Pop3Transcript, WhenTheFetchedListCannotBeSavedNothingIsDeleted)
+{
+    TTranscriptServer peer(
+        Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
+                                                 "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
+    TLoadedServer server("pop3");
+    Prepare(server, peer);
+    server->settings.removeOffServer = true;
+    server->settings.socketLog = false;
+    const TFullDisk full;
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "") << "a message was deleted that would be fetched again";
+    EXPECT_THAT(server.client.AllErrors(), HasSubstr("could not be saved"));
+}
+
 TEST_F(Pop3Transcript, UpgradesToTlsWhenOfferedAndFailsRatherThanFallingBack)
 {
     // The peer cannot speak TLS: the handshake fails, and USER and PASS are never sent in the clear.
