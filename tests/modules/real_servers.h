@@ -134,14 +134,17 @@ class TRelay {
 public:
     static constexpr const char* kPassword = "relay-pass-3";
 
-    explicit TRelay(const TCertificate* certificate = nullptr) : port_(FreePort())
+    /// With `implicitPort`, TLS from the first byte on that port.
+    explicit TRelay(const TCertificate* certificate = nullptr, uint16_t implicitPort = 0)
+        : port_(implicitPort ? implicitPort : FreePort())
     {
         process_ = std::make_unique<TServerProcess>(
             "/usr/bin/python3",
             QStringList{QString::fromStdString(TestFile("modules/smtp/smtp_relay.py").string()), QString::number(port_),
                         QString::fromStdString(folder_.GetPath().string()),
                         certificate ? QString::fromStdString(certificate->certificate.string()) : QString(),
-                        certificate ? QString::fromStdString(certificate->key.string()) : QString(), "ann", kPassword});
+                        certificate ? QString::fromStdString(certificate->key.string()) : QString(), "ann", kPassword,
+                        implicitPort ? "implicit" : "upgrade"});
         SpinUntil([this] { return IsListening(port_); }, 10000);
     }
 

@@ -1,5 +1,6 @@
 """An SMTP server for the tests: it writes each message it takes as a JSON file in a folder and refuses the
-recipient "nobody". With a certificate it requires STARTTLS and a login. It stops when its input closes."""
+recipient "nobody". With a certificate it requires STARTTLS and a login, or with "implicit" speaks TLS from the
+first byte. It stops when its input closes."""
 
 import json
 import os
@@ -32,9 +33,13 @@ class Keeper:
 
 
 def main():
-    port, folder, certificate, key, login, password = sys.argv[1:7]
+    port, folder, certificate, key, login, password, mode = sys.argv[1:8]
     options = {}
-    if certificate:
+    if certificate and mode == "implicit":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(certificate, key)
+        options = {"ssl_context": context}
+    elif certificate:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(certificate, key)
 

@@ -97,5 +97,25 @@ TEST_F(SmtpRelay, LogsInOverStartTlsOnlyWhenTheCertificateIsTrusted)
     EXPECT_THAT(log, Not(HasSubstr(TRelay::kPassword)));
 }
 
+TEST_F(SmtpRelay, Port465IsEncryptedFromTheFirstByte)
+{
+    constexpr uint16_t kTlsPort = 465;
+    if (IsListening(kTlsPort))
+        GTEST_SKIP() << "port 465 is taken";
+    TScratchDirectory tls;
+    const TCertificate certificate(tls);
+    TRelay relay(&certificate, kTlsPort);
+    if (!IsListening(kTlsPort))
+        GTEST_SKIP() << "port 465 cannot be used here";
+    const TTrustedCertificate trusted(certificate.certificate);
+    TLoadedServer server("smtp");
+    Prepare(server, relay);
+    ASSERT_TRUE(server->QueueMessageText("From: ann@example.org\r\nTo: bob@example.com\r\nSubject: s\r\n\r\nx\r\n", 9));
+    ASSERT_TRUE(server.Run());
+    EXPECT_THAT(server.client.errors, IsEmpty());
+    EXPECT_THAT(server.client.sent, ElementsAre("9"));
+    EXPECT_EQ(relay.Kept().size(), 1u);
+}
+
 } // namespace
 } // namespace quillet::testing_modules
