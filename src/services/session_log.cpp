@@ -3,7 +3,7 @@
 #include "platform/text.h"
 #include "services/config.h"
 
-#include <QDateTime>
+#include <ctime>
 
 namespace quillet {
 namespace {
@@ -30,21 +30,35 @@ Path TSessionLog::DefaultPath()
     return BuildDataFilePath("winsock.log");
 }
 
+const std::string& TSessionLog::Stamp()
+{
+    const std::time_t now = std::time(nullptr);
+    if (now != stampSecond_) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        char text[32];
+        stamp_.assign(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &local));
+        stampSecond_ = now;
+    }
+    return stamp_;
+}
+
 void TSessionLog::Write(std::string_view mark, std::string_view line)
 {
     if (path_.empty())
         return;
-    const std::string stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss ").toStdString();
     try {
-        TFile file(path_, TFile::Mode::OpenOrCreate);
-        if (file.Size() > limit_ / 2) {
-            file = TFile();
+        if (!file_.IsOpen())
+            file_ = TFile(path_, TFile::Mode::OpenOrCreate);
+        if (file_.Size() > limit_ / 2) {
+            file_ = TFile();
             RenameFile(path_, Concat(path_.string(), ".old"));
-            file = TFile(path_, TFile::Mode::OpenOrCreate);
+            file_ = TFile(path_, TFile::Mode::OpenOrCreate);
         }
-        file.Append(Concat(stamp, mark, Printable(line), "\n"));
+        file_.Append(Concat(Stamp(), mark, Printable(line), "\n"));
     } catch (const TFileError&) {
         // The log only helps support; a session never fails for it.
+        file_ = TFile();
     }
 }
 

@@ -27,9 +27,14 @@ public:
 
 private:
     void Write(std::string_view mark, std::string_view line);
+    const std::string& Stamp();
 
     Path path_;
     uint64_t limit_;
+    /// Open from the first line on.
+    TFile file_;
+    int64_t stampSecond_ = -1;
+    std::string stamp_;
 };
 
 } // namespace quillet
