@@ -27,7 +27,8 @@ public:
     virtual void StatusLine(const std::string&) {}
     virtual void Warning(const std::string&) {}
     virtual void ErrorLine(const std::string&) {}
-    /// True when the session took the message; it stays on the server otherwise.
+    /// True when the session has written the message to its store, so that it survives a kill of the program from
+    /// then on; the server then remembers it as fetched. False leaves it on the server.
     virtual bool MessageArrived(TMessData*) { return false; }
     virtual bool HeaderArrived(int16_t /*number*/, int32_t /*size*/, TMessFields*) { return false; }
     virtual bool MessageFailed(int32_t /*recordNumber*/) { return false; }

@@ -41,6 +41,11 @@ TFetchedIds::TFetchedIds(Path path) : path_(std::move(path))
         std::string_view rest = text;
         if (TakeLine(rest) != kHeading)
             throw std::runtime_error("not a list of fetched messages");
+        // A last line without its line end was cut off by a kill while it was written.
+        if (const size_t end = rest.rfind('\n'); end != std::string_view::npos)
+            rest = rest.substr(0, end + 1);
+        else
+            rest = {};
         while (!rest.empty())
             if (const std::string_view line = TakeLine(rest); !line.empty())
                 ids_.emplace(line);
@@ -48,10 +53,23 @@ TFetchedIds::TFetchedIds(Path path) : path_(std::move(path))
     damaged_ = result == LoadResult::Damaged;
 }
 
-void TFetchedIds::Add(std::vector<std::string> ids)
+void TFetchedIds::Record(const std::string& id)
 {
-    for (auto& id : ids)
-        changed_ |= ids_.insert(std::move(id)).second;
+    if (!ids_.insert(id).second)
+        return;
+    changed_ = true;
+    if (!journal_.IsOpen()) {
+        journal_ = TFile(path_, TFile::Mode::OpenOrCreate);
+        if (journal_.Size() == 0)
+            journal_.Append(Concat(kHeading, "\n"));
+    }
+    journal_.Append(Concat(id, "\n"));
+}
+
+void TFetchedIds::Forget(const std::vector<std::string>& ids)
+{
+    for (const auto& id : ids)
+        changed_ |= ids_.erase(id) > 0;
 }
 
 void TFetchedIds::KeepOnly(const std::set<std::string>& listed)
@@ -73,6 +91,7 @@ void TFetchedIds::Save()
     std::string text = Concat(kHeading, "\n");
     for (const auto& id : ids_)
         text += Concat(id, "\n");
+    journal_ = TFile();
     ReplaceFile(path_, text);
     changed_ = false;
 }

@@ -10,7 +10,9 @@
 namespace quillet {
 
 /// The identifiers of the messages of one mailbox that were fetched and stored, so that mail left on the server
-/// is fetched once. Saved atomically and durably after every stored batch.
+/// is fetched once. Each is added to the file as soon as the session has stored its message, so a kill leaves no
+/// message behind that would come twice; the file is replaced, atomically and durably, for every batch the session
+/// forces to the disk, and before the server is told to delete anything.
 class TFetchedIds {
 public:
     /// A name of the mailbox of `user` at `server` that is the same in every session.
@@ -21,7 +23,10 @@ public:
     explicit TFetchedIds(Path path);
 
     bool Contains(const std::string& id) const { return ids_.contains(id); }
-    void Add(std::vector<std::string> ids);
+    /// Adds the identifier of a message just stored to the list and to its file at once.
+    void Record(const std::string& id);
+    /// Takes back identifiers whose messages could not be forced to the disk.
+    void Forget(const std::vector<std::string>& ids);
     /// Forgets the identifiers that the server no longer lists.
     void KeepOnly(const std::set<std::string>& listed);
     /// Throws `TFileError` when the file cannot be written.
@@ -30,6 +35,8 @@ public:
 
 private:
     Path path_;
+    /// Open while identifiers are being recorded.
+    TFile journal_;
     std::set<std::string> ids_;
     bool changed_ = false;
     bool damaged_ = false;

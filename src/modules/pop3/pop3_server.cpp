@@ -182,7 +182,7 @@ TTask<std::string> TPop3Server::ReadMessageText(const TListed& message, size_t m
     }
 }
 
-TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>& batch)
+TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>& batch, TFetchedIds& fetched)
 {
     const TListed& message = *job.message;
     const std::string reply = co_await ReadReply(job.action == Action::Fetch ? "RETR" : "TOP");
@@ -207,6 +207,15 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
         co_return false;
     }
     batch.push_back(&message);
+    if (message.id.empty())
+        co_return true;
+    try {
+        fetched.Record(message.id);
+    } catch (const TFileError& error) {
+        Client().ErrorLine(
+            Concat("The list of fetched messages could not be saved, so the rest stays on the server: ", error.what()));
+        co_return false;
+    }
     co_return true;
 }
 
@@ -232,16 +241,22 @@ TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetche
 {
     if (batch.empty())
         co_return true;
-    if (!Client().StoreReceived()) {
-        Client().ErrorLine("The messages could not be stored; they stay on the server");
-        batch.clear();
-        co_return false;
-    }
     std::vector<std::string> ids;
     for (const TListed* message : batch)
         if (!message->id.empty())
             ids.push_back(message->id);
-    fetched.Add(std::move(ids));
+    if (!Client().StoreReceived()) {
+        // They may not be on the disk: better fetched again than lost.
+        fetched.Forget(ids);
+        Client().ErrorLine("The messages could not be stored; they stay on the server");
+        batch.clear();
+        try {
+            fetched.Save();
+        } catch (const TFileError&) {
+            // The identifiers stay recorded; the messages stay on the server all the same.
+        }
+        co_return false;
+    }
     try {
         fetched.Save();
     } catch (const TFileError& error) {
@@ -281,7 +296,7 @@ TTask<> TPop3Server::RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched
         }
         Client().StatusLine(
             Concat("Receiving message ", std::to_string(done + 1), " of ", std::to_string(jobs.size())));
-        const bool taken = co_await FinishJob(jobs[done], batch);
+        const bool taken = co_await FinishJob(jobs[done], batch, fetched);
         batchBytes += static_cast<size_t>(jobs[done].message->size);
         ++done;
         going = going && taken;

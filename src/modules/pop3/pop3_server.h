@@ -44,7 +44,7 @@ private:
     std::string ServerId(const TListed& message) const;
     std::vector<TJob> PlanJobs(const TFetchedIds& fetched, std::vector<const TListed*>& deletes) const;
     TTask<> RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched);
-    TTask<bool> FinishJob(const TJob& job, std::vector<const TListed*>& batch);
+    TTask<bool> FinishJob(const TJob& job, std::vector<const TListed*>& batch, TFetchedIds& fetched);
     size_t PipelineDepth() const;
     TTask<> Delete(const std::vector<const TListed*>& messages);
     TTask<bool> CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched);

@@ -109,6 +109,37 @@ TEST_F(Pop3Transcript, MailLeftOnTheServerIsFetchedOnce)
     EXPECT_THAT(server.client.messages, ElementsAre("Subject: three\r\n"));
 }
 
+TEST_F(Pop3Transcript, AfterAKillWhatWasStoredIsNotFetchedAgain)
+{
+    const std::initializer_list<const char*> listing = {"C: LIST",  "S: +OK",   "S: 1 10",  "S: 2 10",
+                                                        "S: 3 10",  "S: .",     "C: UIDL",  "S: +OK",
+                                                        "S: 1 aaa", "S: 2 bbb", "S: 3 ccc", "S: ."};
+    uint16_t port = 0;
+    {
+        TTranscriptServer peer(
+            Then(Then(Opening("UIDL"), listing), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
+                                                  "S: +OK", "S: Subject: two", "S: .", "S: <silence>"}));
+        port = peer.Port();
+        TLoadedServer server("pop3");
+        Prepare(server, peer);
+        // The program dies after storing the second message, long before the batch is forced to the disk.
+        server.client.onMessage = [&] {
+            if (server.client.messages.size() == 2)
+                server->Kill();
+        };
+        ASSERT_TRUE(server.Run());
+        ASSERT_EQ(server.client.stores, 0);
+    }
+    TTranscriptServer peer(
+        Then(Then(Opening("UIDL"), listing), {"C: RETR 3", "S: +OK", "S: Subject: three", "S: .", "C: QUIT", "S: +OK"}),
+        port);
+    TLoadedServer server("pop3");
+    Prepare(server, peer);
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_THAT(server.client.messages, ElementsAre("Subject: three\r\n"));
+}
+
 TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
 {
     const auto session =
@@ -136,9 +167,9 @@ TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
 
 TEST_F(Pop3Transcript, WhenTheFetchedListCannotBeSavedNothingIsDeleted)
 {
-    TTranscriptServer peer(
-        Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
-                                                 "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
+    // Without a record of what was fetched, fetching stops: nothing more comes, and nothing is deleted.
+    TTranscriptServer peer(Then(Then(Opening("UIDL"), kTwoListed),
+                                {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: QUIT", "S: +OK"}));
     TLoadedServer server("pop3");
     Prepare(server, peer);
     server->settings.removeOffServer = true;
