@@ -237,10 +237,10 @@ size_t TPop3Server::PipelineDepth() const
     return capabilities_.contains("PIPELINING") ? kPipelineDepth : 1;
 }
 
-TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched)
+bool TPop3Server::SecureBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched)
 {
     if (batch.empty())
-        co_return true;
+        return true;
     std::vector<std::string> ids;
     for (const TListed* message : batch)
         if (!message->id.empty())
@@ -255,7 +255,7 @@ TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetche
         } catch (const TFileError&) {
             // The identifiers stay recorded; the messages stay on the server all the same.
         }
-        co_return false;
+        return false;
     }
     try {
         fetched.Save();
@@ -263,8 +263,15 @@ TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetche
         Client().ErrorLine(
             Concat("The list of fetched messages could not be saved, so they stay on the server: ", error.what()));
         batch.clear();
-        co_return false;
+        return false;
     }
+    return true;
+}
+
+TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched)
+{
+    if (!SecureBatch(batch, fetched))
+        co_return false;
     if (settings.removeOffServer)
         co_await Delete(batch);
     batch.clear();
@@ -296,7 +303,14 @@ TTask<> TPop3Server::RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched
         }
         Client().StatusLine(
             Concat("Receiving message ", std::to_string(done + 1), " of ", std::to_string(jobs.size())));
-        const bool taken = co_await FinishJob(jobs[done], batch, fetched);
+        bool taken = false;
+        try {
+            taken = co_await FinishJob(jobs[done], batch, fetched);
+        } catch (const TSessionError&) {
+            // The line is gone: what arrived before is forced to the disk all the same, and stays on the server.
+            SecureBatch(batch, fetched);
+            throw;
+        }
         batchBytes += static_cast<size_t>(jobs[done].message->size);
         ++done;
         going = going && taken;

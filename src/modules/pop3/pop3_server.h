@@ -47,6 +47,8 @@ private:
     TTask<bool> FinishJob(const TJob& job, std::vector<const TListed*>& batch, TFetchedIds& fetched);
     size_t PipelineDepth() const;
     TTask<> Delete(const std::vector<const TListed*>& messages);
+    /// Has the session force the batch to the disk and saves the fetched list; false when either fails.
+    bool SecureBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched);
     TTask<bool> CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched);
     TTask<std::string> ReadMessageText(const TListed& message, size_t most);
 

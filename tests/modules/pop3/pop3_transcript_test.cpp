@@ -140,6 +140,34 @@ TEST_F(Pop3Transcript, AfterAKillWhatWasStoredIsNotFetchedAgain)
     EXPECT_THAT(server.client.messages, ElementsAre("Subject: three\r\n"));
 }
 
+TEST_F(Pop3Transcript, ADroppedLineCostsNothing)
+{
+    uint16_t port = 0;
+    {
+        TTranscriptServer peer(
+            Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
+                                                     "S: +OK", "S: Subject: tw", "S: <close>"}));
+        port = peer.Port();
+        TLoadedServer server("pop3");
+        Prepare(server, peer);
+        server->settings.removeOffServer = true;
+        ASSERT_TRUE(server.Run());
+        EXPECT_THAT(server.client.AllErrors(), HasSubstr("lost"));
+        EXPECT_EQ(server.client.messages.size(), 1u);
+        EXPECT_EQ(server.client.stores, 1) << "what arrived before the drop was not forced to the disk";
+    }
+    TTranscriptServer peer(
+        Then(Then(Opening("UIDL"), kTwoListed), {"C: DELE 1", "S: +OK", "C: RETR 2", "S: +OK", "S: Subject: two",
+                                                 "S: .", "C: DELE 2", "S: +OK", "C: QUIT", "S: +OK"}),
+        port);
+    TLoadedServer server("pop3");
+    Prepare(server, peer);
+    server->settings.removeOffServer = true;
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_THAT(server.client.messages, ElementsAre("Subject: two\r\n"));
+}
+
 TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
 {
     const auto session =
