@@ -34,8 +34,7 @@ std::string FieldValue(const TField& field)
 
 bool IsLeftOut(std::string_view name)
 {
-    static constexpr std::string_view kLeftOut[] = {"Bcc",          "Received",   "Return-Path",
-                                                    "Delivered-To", "Message-ID", "X-Previous-Sender"};
+    static constexpr std::string_view kLeftOut[] = {"Bcc", "Received", "Return-Path", "Delivered-To", "Message-ID"};
     return name.starts_with('_') ||
            std::any_of(std::begin(kLeftOut), std::end(kLeftOut), [&](auto left) { return EqualsNoCase(name, left); });
 }
