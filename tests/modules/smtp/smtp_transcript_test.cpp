@@ -108,6 +108,43 @@ TEST_F(SmtpTranscript, SendsToEveryRecipientButLeavesOutBccAndTraceFields)
     EXPECT_THAT(*id, Not(HasSubstr("old@example.net")));
 }
 
+TEST_F(SmtpTranscript, GroupsAndEmptyGroupsGiveTheirMembers)
+{
+    TTranscriptServer peer(Steps({kEhlo,
+                                  {"C: MAIL FROM:<ann@example.org>",
+                                   "S: 250 OK",
+                                   "C: RCPT TO:<a@example.com>",
+                                   "S: 250 OK",
+                                   "C: RCPT TO:<b@example.com>",
+                                   "S: 250 OK",
+                                   "C: RCPT TO:<c@example.com>",
+                                   "S: 250 OK",
+                                   "C: DATA",
+                                   "S: 354 go on",
+                                   "C: From: ann@example.org",
+                                   "C: To: Team: a@example.com, \"B, the second\" "
+                                   "<b@example.com>;",
+                                   "C: Cc: undisclosed-recipients:;",
+                                   "C: Subject: group",
+                                   "C: Date: *",
+                                   "C: Message-ID: *",
+                                   "C: ",
+                                   "C: Hello",
+                                   "C: .",
+                                   "S: 250 OK",
+                                   "C: QUIT",
+                                   "S: 221 bye"}}));
+    TLoadedServer server("smtp");
+    Prepare(server, peer.Address());
+    ASSERT_TRUE(server->QueueMessageText("From: ann@example.org\r\nTo: Team: a@example.com, \"B, the second\" "
+                                         "<b@example.com>;\r\nCc: undisclosed-recipients:;\r\nBcc: (hidden) "
+                                         "c@example.com\r\nSubject: group\r\n\r\nHello\r\n",
+                                         3));
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_THAT(server.client.sent, ElementsAre("3"));
+}
+
 TEST_F(SmtpTranscript, FallsBackToHeloAndRefusedRecipientsStopTheWholeMessage)
 {
     TTranscriptServer peer(Steps({{"S: 220 old.example.org",
