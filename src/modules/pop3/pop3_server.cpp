@@ -40,9 +40,11 @@ std::optional<int64_t> ParseNumber(std::string_view text)
 
 } // namespace
 
-TTask<std::string> TPop3Server::ReadReply(std::string_view command)
+TTask<std::string> TPop3Server::ReadReply(std::string_view command, bool logOk)
 {
-    std::string reply = co_await socket_->ReadLine(kReplyLength);
+    std::string reply = co_await socket_->ReadLine(kReplyLength, false);
+    if (logOk || !IsOk(reply))
+        Log().Received(reply);
     if (!IsOk(reply) && !reply.starts_with("-ERR"))
         throw TSessionError(Concat("The server gave an answer that is not POP3 to ", command, ": ", reply));
     co_return reply;
@@ -185,7 +187,8 @@ TTask<std::string> TPop3Server::ReadMessageText(const TListed& message, size_t m
 TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>& batch, TFetchedIds& fetched)
 {
     const TListed& message = *job.message;
-    const std::string reply = co_await ReadReply(job.action == Action::Fetch ? "RETR" : "TOP");
+    // Each message takes one line of the log, its command; only a refusal adds another.
+    const std::string reply = co_await ReadReply(job.action == Action::Fetch ? "RETR" : "TOP", false);
     if (!IsOk(reply)) {
         Client().ErrorLine(
             Concat("The server would not give message ", std::to_string(message.number), ": ", ReplyText(reply)));
@@ -200,7 +203,6 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
         co_return true;
     }
     const std::string text = co_await ReadMessageText(message, size_t(kLargestMessage));
-    Log().Note(Concat("Message ", std::to_string(message.number), " of ", std::to_string(text.size()), " bytes"));
     if (!Client().MessageTextArrived(text)) {
         Client().ErrorLine(
             Concat("Message ", std::to_string(message.number), " could not be stored; it stays on the server"));

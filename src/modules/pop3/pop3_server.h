@@ -34,7 +34,7 @@ private:
 
     TTask<> Run() override;
     TTask<std::string> Command(std::string command);
-    TTask<std::string> ReadReply(std::string_view command);
+    TTask<std::string> ReadReply(std::string_view command, bool logOk = true);
     TTask<std::vector<std::string>> ReadListing(size_t longest, size_t most);
     TTask<> Greet();
     TTask<> ReadCapabilities();

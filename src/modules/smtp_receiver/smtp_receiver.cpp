@@ -109,8 +109,11 @@ TTask<> TSmtpReceiver::WaitOrTimeOut()
 TTask<std::unique_ptr<TSessionSocket>> TSmtpReceiver::AcceptPeer(const QHostAddress& peer)
 {
     for (;;) {
-        while (listener_->accepted.empty())
+        while (listener_->accepted.empty()) {
+            if (IsStopRequested())
+                throw TSessionError("The session was stopped");
             co_await WaitOrTimeOut();
+        }
         std::unique_ptr<QSslSocket> socket = std::move(listener_->accepted.front());
         listener_->accepted.pop_front();
         if (socket->peerAddress().isEqual(peer, QHostAddress::TolerantConversion)) {

@@ -91,6 +91,16 @@ TEST_F(SmtpReceiver, OtherHostsAreTurnedAwayAndSilenceEndsTheSession)
     EXPECT_EQ(server.client.finished, 1);
 }
 
+TEST_F(SmtpReceiver, AStopEndsTheWaitForMail)
+{
+    TLoadedServer server("smtp_receiver");
+    Listen(server);
+    server->RequestStop();
+    ASSERT_TRUE(SpinUntil([&] { return server->PollState() == TMailServerBase::State::Finished; }, 1000));
+    EXPECT_THAT(server.client.errors, IsEmpty());
+    EXPECT_EQ(server.client.finished, 1);
+}
+
 TEST_F(SmtpReceiver, APeerThatFallsSilentIsLeftAfterTheTimeOut)
 {
     TLoadedServer server("smtp_receiver");
