@@ -137,8 +137,9 @@ void TSessionSocket::Fill()
     }
     while (socket_->bytesAvailable() > 0) {
         const size_t before = input_.size();
-        input_.resize(before + kReadChunk);
-        const qint64 got = socket_->read(input_.data() + before, kReadChunk);
+        const auto wanted = static_cast<size_t>(std::min<qint64>(socket_->bytesAvailable(), kReadChunk));
+        input_.resize(before + wanted);
+        const qint64 got = socket_->read(input_.data() + before, qint64(wanted));
         input_.resize(before + static_cast<size_t>(std::max<qint64>(got, 0)));
         if (got <= 0)
             break;
