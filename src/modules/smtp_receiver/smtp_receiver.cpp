@@ -227,7 +227,12 @@ TTask<> TSmtpReceiver::Run()
         throw TSessionError("No receive host is given for this account");
     const QHostAddress peer = co_await ResolvePeer(address.host);
     listener_->onConnection = [this] { Thread().Wake(); };
-    if (!listener_->listen(QHostAddress::Any, address.port))
+    // A peer on this machine is heard on the loopback alone.
+    const QHostAddress where = !peer.isLoopback() ? QHostAddress(QHostAddress::Any)
+                               : peer.protocol() == QAbstractSocket::IPv6Protocol
+                                   ? QHostAddress(QHostAddress::LocalHostIPv6)
+                                   : QHostAddress(QHostAddress::LocalHost);
+    if (!listener_->listen(where, address.port))
         throw TSessionError(Concat("Cannot listen on port ", std::to_string(address.port), ": ",
                                    listener_->errorString().toStdString()));
     Client().StatusLine(Concat("Waiting for mail from ", address.host));
