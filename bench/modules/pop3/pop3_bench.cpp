@@ -9,9 +9,9 @@ namespace {
 /// A mailbox of `count` letters of about 3 KB, served over a pipeline, as a transcript.
 std::vector<TTranscriptServer::TStep> Mailbox(int count)
 {
-    std::vector<TTranscriptServer::TStep> steps = Lines({"S: +OK ready", "C: CAPA", "S: +OK", "S: PIPELINING",
-                                                         "S: UIDL", "S: .", "C: USER ann", "S: +OK", "C: PASS pw",
-                                                         "S: +OK", "C: LIST", "S: +OK"});
+    std::vector<TTranscriptServer::TStep> steps =
+        Lines({"S: +OK ready", "C: CAPA", "S: +OK", "S: PIPELINING", "S: UIDL", "S: .", "C: USER ann", "S: +OK",
+               "C: PASS pw", "S: +OK", "C: LIST", "S: +OK"});
     std::string letter;
     for (int line = 0; line < 40; ++line)
         letter += Concat("Line ", std::to_string(line), " of a letter that is about as long as a letter is\r\n");
@@ -21,7 +21,8 @@ std::vector<TTranscriptServer::TStep> Mailbox(int count)
         ids += Concat(std::to_string(i), " id", std::to_string(i), "\r\n");
     }
     const auto send = [](std::string text) {
-        return TTranscriptServer::TStep{"", [text](QTcpSocket& socket) { socket.write(text.data(), qint64(text.size())); }};
+        return TTranscriptServer::TStep{"",
+                                        [text](QTcpSocket& socket) { socket.write(text.data(), qint64(text.size())); }};
     };
     steps.push_back(send(listing + ".\r\n"));
     steps.push_back({"C: UIDL", {}});
