@@ -29,6 +29,13 @@ std::string ReplyText(std::string_view reply)
     return std::string(Trim(reply.substr(std::min<size_t>(reply.find(' '), reply.size()))));
 }
 
+/// An identifier as a server may give one: 1 to 70 printable characters.
+bool IsUniqueId(std::string_view id)
+{
+    return !id.empty() && id.size() <= 70 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
 std::optional<int64_t> ParseNumber(std::string_view text)
 {
     int64_t value = 0;
@@ -123,13 +130,16 @@ TTask<> TPop3Server::ListMessages()
     }
     Log().Note(Concat(std::to_string(listed_.size()), " messages listed"));
     haveIds_ = IsOk(co_await Command("UIDL"));
-    if (!haveIds_)
+    if (!haveIds_) {
+        if (!settings.removeOffServer)
+            Client().ErrorLine("The server cannot name its messages, so the mail left on it comes again each time");
         co_return;
+    }
     for (const auto& line : co_await ReadListing(kReplyLength, kMostListed)) {
         const auto fields = SplitTokens(line, " \t");
         const auto number = fields.size() == 2 ? ParseNumber(fields[0]) : std::nullopt;
         const auto found = number ? byNumber.find(int(*number)) : byNumber.end();
-        if (found == byNumber.end() || fields[1].size() > 70)
+        if (found == byNumber.end() || !IsUniqueId(fields[1]))
             throw TSessionError(Concat("The server's identifiers of messages cannot be read: ", line.substr(0, 80)));
         listed_[found->second].id = std::string(fields[1]);
     }

@@ -415,6 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                    {"C: RETR 1", "S: +OK", "S: Subject: one", "S: <close>"});
                                    },
                                    "lost"},
+                      THostileCase{"ControlCharacterInId",
+                                   [] {
+                                       return Then(Opening("UIDL"), {"C: LIST", "S: +OK", "S: 1 10", "S: .", "C: UIDL",
+                                                                     "S: +OK", "S: 1 a\x01b", "S: ."});
+                                   },
+                                   "identifiers"},
                       THostileCase{"NotPop3Reply",
                                    [] {
                                        return Then(Opening(""), {"C: LIST", "S: 250 OK"});
