@@ -1,0 +1,99 @@
+#include "modules/pop3/fetched_ids.h"
+
+#include "platform/data_file.h"
+#include "platform/text.h"
+#include "services/config.h"
+
+namespace quillet {
+namespace {
+
+/// A stable name that nothing from the server can turn into a path.
+std::string NameHash(std::string_view text)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    std::string bytes(sizeof hash, '\0');
+    for (size_t i = 0; i < sizeof hash; ++i)
+        bytes[i] = static_cast<char>(hash >> (8 * i));
+    return ToHex(bytes);
+}
+
+constexpr std::string_view kHeading = "Quillet fetched messages 1";
+
+} // namespace
+
+std::string TFetchedIds::MailboxKey(std::string_view user, std::string_view server)
+{
+    return NameHash(Concat(ToLower(user), "\n", ToLower(server)));
+}
+
+Path TFetchedIds::FileFor(std::string_view user, std::string_view server)
+{
+    return BuildDataFilePath(Concat("pop3-", MailboxKey(user, server), ".ids"));
+}
+
+TFetchedIds::TFetchedIds(Path path) : path_(std::move(path))
+{
+    const LoadResult result = LoadDataFile(path_, [this](std::string_view text) {
+        std::string_view rest = text;
+        if (TakeLine(rest) != kHeading)
+            throw std::runtime_error("not a list of fetched messages");
+        // A last line without its line end was cut off by a kill while it was written.
+        if (const size_t end = rest.rfind('\n'); end != std::string_view::npos)
+            rest = rest.substr(0, end + 1);
+        else
+            rest = {};
+        while (!rest.empty())
+            if (const std::string_view line = TakeLine(rest); !line.empty())
+                ids_.emplace(line);
+    });
+    damaged_ = result == LoadResult::Damaged;
+}
+
+void TFetchedIds::Record(const std::string& id)
+{
+    if (!ids_.insert(id).second)
+        return;
+    changed_ = true;
+    if (!journal_.IsOpen()) {
+        journal_ = TFile(path_, TFile::Mode::OpenOrCreate);
+        if (journal_.Size() == 0)
+            journal_.Append(Concat(kHeading, "\n"));
+    }
+    journal_.Append(Concat(id, "\n"));
+}
+
+void TFetchedIds::Forget(const std::vector<std::string>& ids)
+{
+    for (const auto& id : ids)
+        changed_ |= ids_.erase(id) > 0;
+}
+
+void TFetchedIds::KeepOnly(const std::set<std::string>& listed)
+{
+    for (auto it = ids_.begin(); it != ids_.end();) {
+        if (listed.contains(*it)) {
+            ++it;
+        } else {
+            it = ids_.erase(it);
+            changed_ = true;
+        }
+    }
+}
+
+void TFetchedIds::Save()
+{
+    if (!changed_)
+        return;
+    std::string text = Concat(kHeading, "\n");
+    for (const auto& id : ids_)
+        text += Concat(id, "\n");
+    journal_ = TFile();
+    ReplaceFile(path_, text);
+    changed_ = false;
+}
+
+} // namespace quillet

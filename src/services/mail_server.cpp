@@ -1,0 +1,135 @@
+#include "services/mail_server.h"
+
+#include "mime/mess_data.h"
+#include "platform/text.h"
+
+#include <charconv>
+
+namespace quillet {
+
+namespace {
+
+/// Hands each line of a wire text, without its line end, to `add`.
+template <class Add>
+void ForEachLine(std::string_view text, Add add)
+{
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        add(line);
+    }
+}
+
+} // namespace
+
+bool qlClientMailBase::MessageTextArrived(std::string_view wireText)
+{
+    TMessData message;
+    message.SetInitialTextLength(wireText.size());
+    ForEachLine(wireText, [&](std::string_view line) { message.AddRawLine(line); });
+    message.Finish();
+    return MessageArrived(&message);
+}
+
+bool qlClientMailBase::HeaderTextArrived(int16_t number, int32_t size, std::string_view uniqueId,
+                                         std::string_view header)
+{
+    TMessFields fields;
+    ForEachLine(header, [&](std::string_view line) { fields.AddLine(line); });
+    if (!uniqueId.empty())
+        fields.SetValue(kServerIdField, uniqueId);
+    return HeaderArrived(number, size, &fields);
+}
+
+TServerAddress ParseServerAddress(std::string_view name, uint16_t defaultPort)
+{
+    name = Trim(name);
+    TServerAddress address{std::string(name), defaultPort};
+    std::string_view host = name;
+    std::string_view port;
+    if (name.starts_with('[')) {
+        const size_t close = name.find(']');
+        if (close == std::string_view::npos)
+            return address;
+        host = name.substr(1, close - 1);
+        if (name.substr(close + 1).starts_with(':'))
+            port = name.substr(close + 2);
+    } else if (const size_t colon = name.rfind(':'); colon != std::string_view::npos && name.find(':') == colon) {
+        host = name.substr(0, colon);
+        port = name.substr(colon + 1);
+    }
+    address.host = std::string(host);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (error == std::errc() && end == port.data() + port.size() && value > 0 && value <= 65535)
+        address.port = static_cast<uint16_t>(value);
+    return address;
+}
+
+TMailServerBase::TMailServerBase(qlClientMailBase* client) : client_(client) {}
+
+TMailServerBase::~TMailServerBase()
+{
+    thread_.Kill();
+}
+
+bool TMailServerBase::Start()
+{
+    if (thread_.GetState() == State::Running)
+        return false;
+    log_ = std::make_unique<TSessionLog>(settings.socketLog ? (logPath_.empty() ? TSessionLog::DefaultPath() : logPath_)
+                                                            : Path());
+    return thread_.Start(RunAndReport());
+}
+
+bool TMailServerBase::QueueMessage(TMessData* message)
+{
+    if (!message)
+        return false;
+    std::string wireText;
+    try {
+        wireText = message->ToWireText();
+    } catch (const TMimeError&) {
+        return false;
+    }
+    return QueueMessageText(std::move(wireText), message->GetRecordNumber());
+}
+
+std::unique_ptr<TSessionSocket> TMailServerBase::MakeSocket()
+{
+    auto socket = std::make_unique<TSessionSocket>(thread_, *log_);
+    socket->SetTimeout(timeout_);
+    return socket;
+}
+
+TTask<std::unique_ptr<TSessionSocket>> TMailServerBase::ConnectTo(std::string_view name, uint16_t defaultPort,
+                                                                  uint16_t implicitTlsPort)
+{
+    const TServerAddress address = ParseServerAddress(name, defaultPort);
+    if (address.host.empty())
+        throw TSessionError("No server is given for this account");
+    auto socket = MakeSocket();
+    Client().StatusLine(Concat("Connecting to ", address.host));
+    co_await socket->Connect(address.host, address.port,
+                             address.port == implicitTlsPort ? TlsStart::Implicit : TlsStart::Upgrade);
+    co_return socket;
+}
+
+TTask<> TMailServerBase::RunAndReport()
+{
+    if (settings.useRpa)
+        Client().Warning("RPA login is not supported; the ordinary login is used");
+    try {
+        co_await Run();
+    } catch (const TSessionError& error) {
+        log_->Note(error.what());
+        Client().ErrorLine(error.what());
+    }
+    log_->Note("Finished");
+    Client().Finished();
+}
+
+} // namespace quillet
