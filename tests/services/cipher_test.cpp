@@ -24,7 +24,8 @@ std::optional<std::string> Decipher(std::string_view sealed, std::string_view pa
     return out.str();
 }
 
-const std::string kMime = "Content-Type: text/plain; charset=utf-8\r\n\r\nMeet me at n\xC3\xBC" "mber 9.\r\n";
+const std::string kMime = "Content-Type: text/plain; charset=utf-8\r\n\r\nMeet me at n\xC3\xBC"
+                          "mber 9.\r\n";
 
 TEST(CipherTest, TheRightPassPhraseGivesBackTheText)
 {

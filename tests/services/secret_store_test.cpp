@@ -1,10 +1,8 @@
 #include "services/secret_store.h"
-
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 
 #include <gmock/gmock.h>
-
 #include <sys/stat.h>
 
 namespace quillet {

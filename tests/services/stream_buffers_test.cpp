@@ -1,6 +1,5 @@
-#include "services/stream_buffers.h"
-
 #include "platform/text.h"
+#include "services/stream_buffers.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
