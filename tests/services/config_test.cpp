@@ -1,5 +1,4 @@
 #include "services/config.h"
-
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 
@@ -97,6 +96,16 @@ TEST_F(ConfigTest, ADamagedFileIsSetAsideAndNotOverwritten)
     ASSERT_TRUE(TQuilletConfig::Flush());
     EXPECT_EQ(ReadFile(home_ / "quillet.ini.damaged"), damaged);
     EXPECT_EQ(ReadFile(TConfigBase::GetSettingsFileName()), "[General]\nExitOk=0\n");
+}
+
+TEST_F(ConfigTest, TheMainWindowIsForgottenWhenItGoes)
+{
+    EXPECT_EQ(TQuilletConfig::GetMainWindow(), nullptr);
+    auto frame = std::make_unique<QObject>();
+    TQuilletConfig::SetMainWindow(frame.get());
+    EXPECT_EQ(TQuilletConfig::GetMainWindow(), frame.get());
+    frame.reset();
+    EXPECT_EQ(TQuilletConfig::GetMainWindow(), nullptr);
 }
 
 TEST_F(ConfigTest, DataFilesLieInTheDataDirectory)
