@@ -199,7 +199,10 @@ public:
 
     /// Over the whole tree.
     explicit TIBPlusTreeIterator(const Tree& tree)
-        : tree_(&tree), start_(TIBPlusTreeNodeFirst(tree.root_)), lower_(start_), upper_(TIBPlusTreeNodeLast(tree.root_))
+        : tree_(&tree),
+          start_(TIBPlusTreeNodeFirst(tree.root_)),
+          lower_(start_),
+          upper_(TIBPlusTreeNodeLast(tree.root_))
     {
         path_.reserve(Tree::kPathRoom);
         Restart();

@@ -41,7 +41,7 @@ int64_t memobuf::Attach(TMemoField field)
 
 int64_t memobuf::Locate(const TMemoLocation& memo)
 {
-    if (memo.blockSize == 0)
+    if (memo.blockSize == 0 || static_cast<uint64_t>(memo.block) > UINT64_MAX / memo.blockSize)
         return kMemoDamaged;
     const uint64_t offset = static_cast<uint64_t>(memo.block) * memo.blockSize;
     std::array<char, kMemoHeaderSize> header{};

@@ -24,14 +24,12 @@ int TProfileStore::ReadInt(std::string_view section, std::string_view key, int f
     return Load(fileName_).GetInt(section, key, fallback);
 }
 
-std::string TProfileStore::ReadString(std::string_view section, std::string_view key,
-                                      std::string_view fallback) const
+std::string TProfileStore::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const
 {
     return Load(fileName_).GetString(section, key, fallback);
 }
 
-std::string TProfileStore::ReadBinary(std::string_view section, std::string_view key,
-                                      std::string_view fallback) const
+std::string TProfileStore::ReadBinary(std::string_view section, std::string_view key, std::string_view fallback) const
 {
     const std::string text = ReadString(section, key, {});
     if (text.empty())

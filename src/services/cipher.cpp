@@ -3,7 +3,6 @@
 #include "platform/bytes.h"
 #include "services/secret_key.h"
 
-
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -25,8 +24,7 @@ constexpr uint64_t kMaxMemory = crypto_pwhash_MEMLIMIT_SENSITIVE;
 
 using TKey = TSecretKey<crypto_secretstream_xchacha20poly1305_KEYBYTES>;
 
-bool DeriveKey(TKey& key, std::string_view passPhrase, const unsigned char* salt, uint64_t operations,
-               uint64_t memory)
+bool DeriveKey(TKey& key, std::string_view passPhrase, const unsigned char* salt, uint64_t operations, uint64_t memory)
 {
     return crypto_pwhash(key.bytes.data(), key.bytes.size(), passPhrase.data(), passPhrase.size(), salt, operations,
                          memory, crypto_pwhash_ALG_ARGON2ID13) == 0;
@@ -91,9 +89,10 @@ bool EncipherBody(std::istream& input, std::ostream& output, int method, std::st
         if (input.bad())
             return false;
         unsigned long long sealedSize = 0;
-        crypto_secretstream_xchacha20poly1305_push(
-            &state, reinterpret_cast<unsigned char*>(sealed.data()), &sealedSize, Bytes(plain), plain.size(), nullptr,
-            0, last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        crypto_secretstream_xchacha20poly1305_push(&state, reinterpret_cast<unsigned char*>(sealed.data()), &sealedSize,
+                                                   Bytes(plain), plain.size(), nullptr, 0,
+                                                   last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                                        : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
         if (!Write(output, Bytes(sealed), sealedSize))
             return false;
     }
@@ -109,14 +108,13 @@ bool DecipherBody(std::istream& input, std::ostream& output, int method, std::st
     std::string preamble;
     std::string header;
     if (!ReadSome(input, preamble, kPreambleSize) || preamble.size() != kPreambleSize ||
-        !preamble.starts_with(kMagic) ||
-        !ReadSome(input, header, crypto_secretstream_xchacha20poly1305_HEADERBYTES) ||
+        !preamble.starts_with(kMagic) || !ReadSome(input, header, crypto_secretstream_xchacha20poly1305_HEADERBYTES) ||
         header.size() != crypto_secretstream_xchacha20poly1305_HEADERBYTES)
         return false;
     const uint64_t operations = LoadLittle<uint32_t>(preamble.data() + kMagic.size());
     const uint64_t memory = uint64_t{LoadLittle<uint32_t>(preamble.data() + kMagic.size() + 4)} * kKiB;
-    if (operations < crypto_pwhash_OPSLIMIT_MIN || operations > kMaxOperations ||
-        memory < crypto_pwhash_MEMLIMIT_MIN || memory > kMaxMemory)
+    if (operations < crypto_pwhash_OPSLIMIT_MIN || operations > kMaxOperations || memory < crypto_pwhash_MEMLIMIT_MIN ||
+        memory > kMaxMemory)
         return false;
 
     TKey key;
@@ -135,8 +133,7 @@ bool DecipherBody(std::istream& input, std::ostream& output, int method, std::st
         unsigned long long plainSize = 0;
         unsigned char tag = 0;
         if (crypto_secretstream_xchacha20poly1305_pull(&state, reinterpret_cast<unsigned char*>(plain.data()),
-                                                       &plainSize, &tag, Bytes(sealed), sealed.size(), nullptr,
-                                                       0) != 0)
+                                                       &plainSize, &tag, Bytes(sealed), sealed.size(), nullptr, 0) != 0)
             return false;
         if (!Write(output, Bytes(plain), plainSize))
             return false;

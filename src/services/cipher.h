@@ -22,8 +22,8 @@ constexpr std::string_view kEncryptedVersionText = "Version: 1";
 /// fails.
 bool EncipherBody(std::istream& input, std::ostream& output, int method, std::string_view passPhrase);
 
-/// Reads the whole input and writes what was enciphered. False, with nothing trustworthy written, for another pass
-/// phrase, a changed or cut text, or a method other than `kCipherMethod`.
+/// Reads the whole input and writes what was enciphered. False for another pass phrase, a changed or cut text, or a
+/// method other than `kCipherMethod`; what was written before the failure is then to be thrown away.
 bool DecipherBody(std::istream& input, std::ostream& output, int method, std::string_view passPhrase);
 
 } // namespace quillet

@@ -4,7 +4,6 @@
 #include "services/config.h"
 #include "services/secret_key.h"
 
-
 #include <sys/stat.h>
 
 #include <array>

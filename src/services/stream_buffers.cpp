@@ -221,7 +221,7 @@ fileblockbuf::pos_type fileblockbuf::seekoff(off_type offset, std::ios_base::see
                                              std::ios_base::openmode which)
 {
     const std::optional<uint64_t> target = SeekTarget(offset, from, Position(), length_);
-    if (!target || (which & std::ios_base::out) != 0)
+    if (!target || (which & std::ios_base::in) == 0)
         return kSeekFailed;
     if (eback() && *target >= bufferStart_ && *target <= bufferStart_ + (egptr() - eback())) {
         setg(eback(), eback() + (*target - bufferStart_), egptr());

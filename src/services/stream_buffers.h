@@ -62,8 +62,7 @@ private:
 /// Reads a given length of a global block: the length is cut to the block's size.
 class hglbstreambuf : public hmemstreambuf {
 public:
-    hglbstreambuf(const TGlobalBlock& block, uint64_t length)
-        : hmemstreambuf(std::string_view(block).substr(0, length))
+    hglbstreambuf(const TGlobalBlock& block, uint64_t length) : hmemstreambuf(std::string_view(block).substr(0, length))
     {
     }
 };

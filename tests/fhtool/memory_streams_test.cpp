@@ -1,5 +1,4 @@
 #include "fhtool/memory_streams.h"
-
 #include "platform/bytes.h"
 #include "platform/pstream.h"
 #include "platform/text.h"
@@ -106,7 +105,8 @@ TEST_F(MemoStreamTest, ADamagedMemoReadsAsNothing)
         int64_t result;
     };
     for (const Case& c : {Case{{&file_, kBlockSize, 2}, kMemoDamaged}, Case{{&file_, kBlockSize, 90}, kMemoDamaged},
-                          Case{{&file_, 0, 2}, kMemoDamaged}, Case{{nullptr, kBlockSize, 2}, 0}}) {
+                          Case{{&file_, 0, 2}, kMemoDamaged}, Case{{&file_, kBlockSize, INT64_MAX}, kMemoDamaged},
+                          Case{{nullptr, kBlockSize, 2}, 0}}) {
         imemostream stream([&] { return c.memo; });
         EXPECT_EQ(stream.Attach(), c.result);
         EXPECT_EQ(ReadAll(stream), "");

@@ -1,5 +1,4 @@
 #include "fhtool/profile_store.h"
-
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 

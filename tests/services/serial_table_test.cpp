@@ -1,7 +1,6 @@
-#include "services/serial_table.h"
-
 #include "platform/bytes.h"
 #include "platform/text.h"
+#include "services/serial_table.h"
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 
@@ -98,8 +97,8 @@ TEST_F(SerialTableTest, ADamagedFileIsSetAsideAndTheTableKept)
     ASSERT_TRUE(table.SaveToFile("fc.dat"));
     const std::string good = ReadFile(home_ / "fc.dat");
 
-    for (const std::string& damaged : {good.substr(0, good.size() / 2), Concat(good.substr(0, 20), "X", good.substr(21)),
-                                       std::string("junk")}) {
+    for (const std::string& damaged :
+         {good.substr(0, good.size() / 2), Concat(good.substr(0, 20), "X", good.substr(21)), std::string("junk")}) {
         home_.Write("fc.dat", damaged);
         TTreeTable other;
         other.Add(Record("mine"));
