@@ -1,17 +1,6 @@
 #include "fhtool/memory_streams.h"
 
-#include "platform/bytes.h"
-
-#include <array>
-
 namespace quillet {
-namespace {
-
-/// A memo begins with its type and its length, four big-endian bytes each.
-constexpr size_t kMemoHeaderSize = 8;
-constexpr size_t kMemoLengthAt = 4;
-
-} // namespace
 
 TGlobalBlock ohmemstream::TakeBlock()
 {
@@ -25,47 +14,34 @@ TGlobalBlock hmemstream::TakeBlock()
     return buffer_.TakeBlock();
 }
 
-int64_t memobuf::Attach(TMemoField field)
+int64_t memobuf::Attach(const Field4* field)
 {
     if (field)
-        field_ = std::move(field);
+        field_ = *field;
     SetStretch(nullptr, 0, 0);
     ready_ = false;
-    if (!field_)
+    if (!field_ || !field_->IsValid())
         return 0;
-    const TMemoLocation memo = field_();
-    if (!memo.file || memo.block <= 0)
-        return 0;
-    return Locate(memo);
-}
-
-int64_t memobuf::Locate(const TMemoLocation& memo)
-{
-    if (memo.blockSize == 0 || static_cast<uint64_t>(memo.block) > UINT64_MAX / memo.blockSize)
-        return kMemoDamaged;
-    const uint64_t offset = static_cast<uint64_t>(memo.block) * memo.blockSize;
-    std::array<char, kMemoHeaderSize> header{};
-    uint64_t fileSize = 0;
     try {
-        if (memo.file->ReadAt(offset, header) != header.size())
-            return kMemoDamaged;
-        fileSize = memo.file->Size();
+        const std::optional<TMemoLocation> memo = field_->MemoLocation();
+        if (!memo)
+            return 0;
+        if (!memoFile_.IsOpen() || memoFile_.GetPath() != memo->file)
+            memoFile_ = TFile(memo->file, TFile::Mode::Read);
+        SetStretch(&memoFile_, memo->offset, memo->length);
+        ready_ = true;
+        return static_cast<int64_t>(memo->offset);
+    } catch (const TDbKitError& error) {
+        return error.Code();
     } catch (const TFileError&) {
-        return kMemoUnreadable;
+        return kit::kOpen;
     }
-    const uint64_t start = offset + kMemoHeaderSize;
-    const uint32_t length = LoadBig<uint32_t>(header.data() + kMemoLengthAt);
-    if (length > fileSize - start)
-        return kMemoDamaged;
-    SetStretch(memo.file, start, length);
-    ready_ = true;
-    return static_cast<int64_t>(start);
 }
 
-int64_t imemostream::Attach(TMemoField field)
+int64_t imemostream::Attach(const Field4* field)
 {
     clear();
-    return memostreambase::Attach(std::move(field));
+    return memostreambase::Attach(field);
 }
 
 } // namespace quillet

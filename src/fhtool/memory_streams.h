@@ -1,10 +1,11 @@
 #pragma once
 
+#include "fhtool/data4.h"
 #include "services/stream_buffers.h"
 
 #include <cstdint>
-#include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -63,48 +64,33 @@ public:
     ihglbstream(const TGlobalBlock& block, uint64_t length) : hglbstreambase(block, length), std::istream(&buffer_) {}
 };
 
-/// Where the memo of a record lies: the table's memo file, its block size, and the memo's first block (0 or less
-/// when the record has none).
-struct TMemoLocation {
-    const TFile* file = nullptr;
-    uint32_t blockSize = 0;
-    int64_t block = 0;
-};
-
-/// Gives the memo of the current record of the column it stands for. A table's memo column makes one.
-using TMemoField = std::function<TMemoLocation()>;
-
-// What Attach gives when the memo cannot be located.
-constexpr int64_t kMemoUnreadable = -1;
-constexpr int64_t kMemoDamaged = -2;
-
-/// Reads a memo straight from the memo file: its header is read once for each record, its data through the buffer.
+/// Reads a memo straight from the memo file, through a handle of its own: the table says where the memo of the
+/// current record lies, and the buffer reads its data.
 class memobuf : public fileblockbuf {
 public:
     memobuf() = default;
-    explicit memobuf(TMemoField field) { Attach(std::move(field)); }
+    explicit memobuf(const Field4& field) { Attach(&field); }
 
-    /// Locates the memo of the current record of `field`, or without one of the field last given. Gives the offset
-    /// of the memo's data in the file, 0 when there is no memo (the stream is empty), or a negative error when the
-    /// header cannot be read or promises more than the file holds (the stream is empty too).
-    int64_t Attach(TMemoField field = {});
+    /// Locates the memo of the current record of the memo column, or without one of the column last given. Gives the
+    /// offset of the memo's data in the file; 0 when there is no memo, or a negative kit error when it cannot be read,
+    /// and then the stream is empty.
+    int64_t Attach(const Field4* field = nullptr);
     bool IsReady() const { return ready_; }
 
 private:
-    int64_t Locate(const TMemoLocation& memo);
-
-    TMemoField field_;
+    std::optional<Field4> field_;
+    TFile memoFile_;
     bool ready_ = false;
 };
 
 /// Holds the buffer of a memo stream.
 class memostreambase {
 public:
-    int64_t Attach(TMemoField field = {}) { return buffer_.Attach(std::move(field)); }
+    int64_t Attach(const Field4* field = nullptr) { return buffer_.Attach(field); }
 
 protected:
     memostreambase() = default;
-    explicit memostreambase(TMemoField field) : buffer_(std::move(field)) {}
+    explicit memostreambase(const Field4& field) : buffer_(field) {}
 
     memobuf buffer_;
 };
@@ -113,10 +99,10 @@ protected:
 class imemostream : public memostreambase, public std::istream {
 public:
     imemostream() : std::istream(&buffer_) {}
-    explicit imemostream(TMemoField field) : memostreambase(std::move(field)), std::istream(&buffer_) {}
+    explicit imemostream(const Field4& field) : memostreambase(field), std::istream(&buffer_) {}
 
-    /// Reads the memo of the field's current record from its start.
-    int64_t Attach(TMemoField field = {});
+    /// Reads the memo of the column's current record from its start.
+    int64_t Attach(const Field4* field = nullptr);
 };
 
 } // namespace quillet

@@ -1,5 +1,4 @@
 #include "fhtool/memory_streams.h"
-#include "platform/bytes.h"
 #include "platform/pstream.h"
 #include "platform/text.h"
 #include "support/scratch.h"
@@ -41,76 +40,73 @@ TEST(MemoryStreamTest, ReadsExactlyTheGivenLength)
     EXPECT_EQ(ReadAll(global), "abc");
 }
 
-/// A memo file of 64-byte blocks in which memos can be laid.
+/// A table with a memo column, whose memos the kit lays in blocks of 64 bytes after a header of 512.
 class MemoStreamTest : public testing::Test {
 protected:
-    static constexpr uint32_t kBlockSize = 64;
-
-    /// Lays a memo at the block with a header that claims `length` bytes.
-    void Lay(int64_t block, std::string_view data, std::optional<uint32_t> claimed = std::nullopt)
+    void SetUp() override
     {
-        std::string header(8, '\0');
-        StoreBig<uint32_t>(header.data(), 1);
-        StoreBig<uint32_t>(header.data() + 4, claimed.value_or(static_cast<uint32_t>(data.size())));
-        file_.WriteAt(block * kBlockSize, Concat(header, data));
+        ASSERT_EQ(table_.Create(context_, scratch_ / "NOTES", {{"NAME", 'C', 10}, {"BODY", 'M', 10}}, {}), 0);
     }
 
-    TMemoField Field(int64_t block) const
+    void Append(std::string_view name, std::optional<std::string> body)
     {
-        return [this, block] { return TMemoLocation{&file_, kBlockSize, block}; };
+        ASSERT_EQ(table_.AppendBlank(), 0);
+        table_.FieldByName("NAME").Assign(name);
+        if (body) {
+            ASSERT_TRUE(table_.FieldByName("BODY").WriteMemoBlock(*body));
+        }
+        ASSERT_EQ(table_.Flush(), 0);
     }
 
     TScratchDirectory scratch_;
-    TFile file_{scratch_ / "MESS.FPT", TFile::Mode::Create};
+    TDbContext context_;
+    Data4 table_;
 };
 
-TEST_F(MemoStreamTest, ReadsTheMemoOfTheRecord)
+TEST_F(MemoStreamTest, ReadsTheMemoOfTheCurrentRecord)
 {
-    Lay(12, "the memo's bytes");
-    Lay(20, "");
-    file_.WriteAt(30 * kBlockSize, "tail");
+    // 8 header bytes and 248 of data fill blocks 8 to 11, so the next memo begins at block 12.
+    Append("first", std::string(248, 'a'));
+    Append("second", "the memo's bytes");
+    Append("empty", "");
+    Append("none", std::nullopt);
 
-    memobuf buffer(Field(12));
-    EXPECT_TRUE(buffer.IsReady());
-    EXPECT_EQ(buffer.GetStart(), 776U);
-    EXPECT_EQ(buffer.GetLength(), 16U);
-    std::istream in(&buffer);
-    EXPECT_EQ(ReadAll(in), "the memo's bytes");
+    const Field4 body = table_.FieldByName("BODY");
+    ASSERT_EQ(table_.Go(2), 0);
+    imemostream stream(body);
+    EXPECT_EQ(ReadAll(stream), "the memo's bytes");
+    EXPECT_EQ(stream.Attach(), 12 * 64 + 8);
 
-    imemostream empty(Field(20));
-    EXPECT_EQ(empty.get(), std::istream::traits_type::eof());
-    EXPECT_TRUE(empty.eof());
-}
+    ASSERT_EQ(table_.Go(1), 0);
+    EXPECT_EQ(stream.Attach(), 8 * 64 + 8) << "attaching again reads the current record";
+    EXPECT_EQ(ReadAll(stream), std::string(248, 'a'));
 
-TEST_F(MemoStreamTest, AttachingAgainReadsTheCurrentRecord)
-{
-    Lay(2, "first");
-    Lay(4, "second");
-    int64_t current = 2;
-    imemostream stream([&] { return TMemoLocation{&file_, kBlockSize, current}; });
-    EXPECT_EQ(ReadAll(stream), "first");
-    current = 4;
-    EXPECT_EQ(stream.Attach(), 4 * kBlockSize + 8);
-    EXPECT_EQ(ReadAll(stream), "second");
-    current = 0;
+    ASSERT_EQ(table_.Go(3), 0);
+    stream.Attach();
+    EXPECT_EQ(stream.get(), std::istream::traits_type::eof());
+    EXPECT_TRUE(stream.eof());
+
+    ASSERT_EQ(table_.Go(4), 0);
     EXPECT_EQ(stream.Attach(), 0) << "a record without memo";
     EXPECT_EQ(ReadAll(stream), "");
+
+    memobuf unattached;
+    EXPECT_EQ(unattached.Attach(), 0);
+    EXPECT_FALSE(unattached.IsReady());
 }
 
 TEST_F(MemoStreamTest, ADamagedMemoReadsAsNothing)
 {
-    Lay(2, "short", 1000);
-    struct Case {
-        TMemoLocation memo;
-        int64_t result;
-    };
-    for (const Case& c : {Case{{&file_, kBlockSize, 2}, kMemoDamaged}, Case{{&file_, kBlockSize, 90}, kMemoDamaged},
-                          Case{{&file_, 0, 2}, kMemoDamaged}, Case{{&file_, kBlockSize, INT64_MAX}, kMemoDamaged},
-                          Case{{nullptr, kBlockSize, 2}, 0}}) {
-        imemostream stream([&] { return c.memo; });
-        EXPECT_EQ(stream.Attach(), c.result);
-        EXPECT_EQ(ReadAll(stream), "");
-    }
+    Append("first", "a memo");
+    // The memo's header now promises more than the file holds.
+    TFile(scratch_ / "NOTES.FPT", TFile::Mode::ReadWrite).WriteAt(8 * 64 + 4, "\x7F\0\0\0");
+    ASSERT_EQ(table_.Go(1), 0);
+    const Field4 body = table_.FieldByName("BODY");
+    memobuf buffer;
+    EXPECT_EQ(buffer.Attach(&body), kit::kMemoCorrupt);
+    EXPECT_FALSE(buffer.IsReady());
+    std::istream stream(&buffer);
+    EXPECT_EQ(ReadAll(stream), "");
 }
 
 TEST_F(MemoStreamTest, CarriesAPersistentStream)
@@ -118,8 +114,9 @@ TEST_F(MemoStreamTest, CarriesAPersistentStream)
     opstream out;
     out.WriteString("subject");
     out.WriteLong(42);
-    Lay(3, out.Bytes());
-    memobuf buffer(Field(3));
+    Append("stream", std::string(out.Bytes()));
+    ASSERT_EQ(table_.Go(1), 0);
+    memobuf buffer(table_.FieldByName("BODY"));
     ipstream in(buffer, buffer.GetLength());
     in.Skip(4 + 7);
     EXPECT_EQ(in.ReadLong(), 42);
