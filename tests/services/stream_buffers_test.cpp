@@ -7,6 +7,8 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <random>
+#include <sstream>
 
 namespace quillet {
 namespace {
@@ -114,6 +116,51 @@ TEST_F(FileBlockBufferTest, EndsWhereTheFileEnds)
     EXPECT_EQ(ReadAll(stream), bytes_.substr(99'990));
 }
 
+TEST(MemoryStreamBufferTest, AgreesWithAStringStreamUnderMixedUse)
+{
+    std::mt19937 random(5);
+    hmemstreambuf buffer;
+    std::iostream ours(&buffer);
+    std::stringstream model;
+    for (int step = 0; step < 3000; ++step) {
+        const auto length = static_cast<int64_t>(model.str().size());
+        switch (random() % 4) {
+        case 0: {
+            const std::string bytes = Pattern(random() % 700);
+            ours.write(bytes.data(), std::ssize(bytes));
+            model.write(bytes.data(), std::ssize(bytes));
+            break;
+        }
+        case 1: {
+            std::string mine(random() % 500, '\0');
+            std::string theirs(mine.size(), '\0');
+            ours.read(mine.data(), std::ssize(mine));
+            model.read(theirs.data(), std::ssize(theirs));
+            ASSERT_EQ(ours.gcount(), model.gcount());
+            ASSERT_EQ(mine, theirs);
+            ours.clear();
+            model.clear();
+            break;
+        }
+        case 2: {
+            const int64_t at = length == 0 ? 0 : random() % (length + 1);
+            ours.seekg(at);
+            model.seekg(at);
+            break;
+        }
+        default: {
+            const int64_t at = length == 0 ? 0 : random() % (length + 1);
+            ours.seekp(at);
+            model.seekp(at);
+        }
+        }
+        ASSERT_TRUE(ours.good());
+        ASSERT_EQ(ours.tellg(), model.tellg());
+        ASSERT_EQ(ours.tellp(), model.tellp());
+    }
+    EXPECT_EQ(buffer.View(), model.str());
+}
+
 TEST_F(FileBlockBufferTest, SeeksWithinItsStretch)
 {
     fileblockbuf buffer(file_, 100, 50'000);
@@ -133,6 +180,31 @@ TEST_F(FileBlockBufferTest, SeeksWithinItsStretch)
     buffer.SetStretch(nullptr, 0, 10);
     stream.clear();
     EXPECT_EQ(ReadAll(stream), "");
+}
+
+TEST_F(FileBlockBufferTest, RandomReadsAndSeeksAgreeWithTheBytes)
+{
+    std::mt19937 random(11);
+    const uint64_t start = 777;
+    const uint64_t length = 90'000;
+    fileblockbuf buffer(file_, start, length);
+    std::istream stream(&buffer);
+    uint64_t at = 0;
+    for (int step = 0; step < 2000; ++step) {
+        if (random() % 3 == 0) {
+            at = random() % (length + 1);
+            stream.seekg(static_cast<std::streamoff>(at));
+        } else {
+            const uint64_t wanted = random() % (random() % 5 == 0 ? 40'000 : 300);
+            std::string read(wanted, '\0');
+            stream.read(read.data(), std::ssize(read));
+            read.resize(static_cast<size_t>(stream.gcount()));
+            ASSERT_EQ(read, bytes_.substr(start + at, std::min(wanted, length - at)));
+            at += read.size();
+            stream.clear();
+        }
+        ASSERT_EQ(static_cast<uint64_t>(stream.tellg()), at);
+    }
 }
 
 } // namespace
