@@ -1,6 +1,20 @@
 #include "fhtool/memory_streams.h"
 
+#include <sys/stat.h>
+
 namespace quillet {
+namespace {
+
+/// Whether the open file is still the one under its name: packing and compressing swap new files in.
+bool IsCurrent(const TFile& file, const Path& path)
+{
+    struct stat open = {};
+    struct stat named = {};
+    return file.IsOpen() && file.GetPath() == path && fstat(file.Descriptor(), &open) == 0 &&
+           stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+} // namespace
 
 TGlobalBlock ohmemstream::TakeBlock()
 {
@@ -26,7 +40,7 @@ int64_t memobuf::Attach(const Field4* field)
         const std::optional<TMemoLocation> memo = field_->MemoLocation();
         if (!memo)
             return 0;
-        if (!memoFile_.IsOpen() || memoFile_.GetPath() != memo->file)
+        if (!IsCurrent(memoFile_, memo->file))
             memoFile_ = TFile(memo->file, TFile::Mode::Read);
         SetStretch(&memoFile_, memo->offset, memo->length);
         ready_ = true;

@@ -95,6 +95,23 @@ TEST_F(MemoStreamTest, ReadsTheMemoOfTheCurrentRecord)
     EXPECT_FALSE(unattached.IsReady());
 }
 
+TEST_F(MemoStreamTest, FollowsTheMemoFileWhenCompressingReplacesIt)
+{
+    Append("dropped", std::string(300, 'x'));
+    Append("kept", "kept memo");
+    ASSERT_EQ(table_.Go(2), 0);
+    imemostream stream(table_.FieldByName("BODY"));
+    EXPECT_EQ(ReadAll(stream), "kept memo");
+
+    ASSERT_EQ(table_.Go(1), 0);
+    table_.FieldByName("BODY").Assign("");
+    ASSERT_EQ(table_.Flush(), 0);
+    ASSERT_EQ(table_.CompressMemo(), 0);
+    ASSERT_EQ(table_.Go(2), 0);
+    stream.Attach();
+    EXPECT_EQ(ReadAll(stream), "kept memo");
+}
+
 TEST_F(MemoStreamTest, ADamagedMemoReadsAsNothing)
 {
     Append("first", "a memo");
