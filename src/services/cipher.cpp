@@ -20,7 +20,7 @@ constexpr size_t kKiB = 1024;
 
 // A received text may not make us spend more than this on its key.
 constexpr uint64_t kMaxOperations = crypto_pwhash_OPSLIMIT_SENSITIVE;
-constexpr uint64_t kMaxMemory = crypto_pwhash_MEMLIMIT_SENSITIVE;
+constexpr uint64_t kMaxMemory = crypto_pwhash_MEMLIMIT_MODERATE;
 
 using TKey = TSecretKey<crypto_secretstream_xchacha20poly1305_KEYBYTES>;
 
