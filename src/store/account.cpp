@@ -1,9 +1,9 @@
 #include "store/account.h"
 
 #include "mime/mail_text.h"
+#include "platform/prompt.h"
 #include "platform/text.h"
 #include "services/config.h"
-#include "platform/prompt.h"
 #include "services/secret_store.h"
 
 namespace quillet {
@@ -171,8 +171,8 @@ std::string TAccount::FormatVCard() const
     line("email;pref;internet", user.replyTo.empty() ? user.emailAddress : user.replyTo);
     lineIfAny("org", user.organisation);
     line("mailer", TQuilletConfig::GetMailerName());
-    const std::string address = Concat(card.addressLine1, ";;", card.addressLine2, ";", card.city, ";", card.state,
-                                       ";", card.postalCode, ";", card.country, ";");
+    const std::string address = Concat(card.addressLine1, ";;", card.addressLine2, ";", card.city, ";", card.state, ";",
+                                       card.postalCode, ";", card.country, ";");
     if (address != ";;;;;;;")
         line("adr", address);
     lineIfAny("tel;home", card.homeTelephone);

@@ -1,8 +1,7 @@
-#include "store/account.h"
-
 #include "platform/file.h"
 #include "services/config.h"
 #include "services/secret_store.h"
+#include "store/account.h"
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 
@@ -28,8 +27,20 @@ TAccount FullAccount()
 {
     TAccount account("Work");
     TAccountUser& user = account.user;
-    user = {"Ann Smith", "Acme", "ann@example.org", "replies@example.org", "asmith", "sécret pass", 2,
-            "pop.example.org", 7, "smtp.example.org", false, 42, false, true};
+    user = {"Ann Smith",
+            "Acme",
+            "ann@example.org",
+            "replies@example.org",
+            "asmith",
+            "sécret pass",
+            2,
+            "pop.example.org",
+            7,
+            "smtp.example.org",
+            false,
+            42,
+            false,
+            true};
     account.conn.winsockDirectory = "/opt/net";
     account.conn.loadWinsockByName = false;
     account.conn.flags[0] = true;
@@ -141,6 +152,12 @@ std::string OldAccount(int accountVersion, int userVersion, int connVersion, std
         out.WriteString("t2");
     }
     out.EndObject();
+    if (accountVersion >= 2) {
+        out.BeginObject({"TAccountvCard", 1});
+        for (int field = 0; field < 16; ++field)
+            out.WriteString("");
+        out.EndObject();
+    }
     out.EndObject();
     return out.TakeBlock();
 }
