@@ -1,11 +1,10 @@
 #include "store/uudecode.h"
-
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <sstream>
-#include <sys/stat.h>
 
 namespace quillet {
 namespace {
@@ -89,8 +88,8 @@ TEST_F(UudecodeTest, LinesEndedByCarriageReturnsAndOtherAlphabets)
     std::string crlf;
     for (const char c : lines)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    const std::string table = "table\n" + std::string(kXxAlphabet.substr(0, 32)) + "\n" +
-                              std::string(kXxAlphabet.substr(32)) + "\n";
+    const std::string table =
+        "table\n" + std::string(kXxAlphabet.substr(0, 32)) + "\n" + std::string(kXxAlphabet.substr(32)) + "\n";
     const std::string reversed(kXxAlphabet.rbegin(), kXxAlphabet.rend());
     const std::pair<std::string, std::string> cases[] = {
         {"crlf", "begin 600 a.txt\r\n" + crlf + "end\r\n"},
