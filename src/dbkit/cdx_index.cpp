@@ -63,7 +63,10 @@ struct TLeafLayout {
 
 size_t TrailingBlanks(std::string_view key)
 {
-    return key.size() - TrimRight(key).size();
+    size_t end = key.size();
+    while (end > 0 && key[end - 1] == ' ')
+        --end;
+    return key.size() - end;
 }
 
 size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
@@ -74,23 +77,35 @@ size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
     return n;
 }
 
-TLeafLayout LeafLayout(const std::vector<TIndexEntry>& entries, int keyLength)
+/// The bytes of a key that a leaf stores after the one before it.
+size_t StoredBytes(std::string_view previous, std::string_view key)
+{
+    const size_t trail = TrailingBlanks(key);
+    return key.size() - trail - SharedPrefix(previous, key, key.size() - trail);
+}
+
+TLeafLayout LayoutFor(int keyLength, uint32_t highest, size_t dataSize)
 {
     TLeafLayout layout;
     layout.countBits = std::bit_width(static_cast<unsigned>(keyLength));
-    uint32_t highest = 1;
-    std::string_view previous;
-    for (const TIndexEntry& entry : entries) {
-        highest = std::max(highest, entry.record);
-        const size_t trail = TrailingBlanks(entry.key);
-        const size_t shared = SharedPrefix(previous, entry.key, entry.key.size() - trail);
-        layout.dataSize += entry.key.size() - trail - shared;
-        previous = entry.key;
-    }
-    const int needed = std::bit_width(highest) + 2 * layout.countBits;
+    layout.dataSize = dataSize;
+    const int needed = std::bit_width(std::max<uint32_t>(highest, 1)) + 2 * layout.countBits;
     layout.bytes = std::max((needed + 7) / 8, 3);
     layout.recordBits = layout.bytes * 8 - 2 * layout.countBits;
     return layout;
+}
+
+TLeafLayout LeafLayout(const std::vector<TIndexEntry>& entries, int keyLength)
+{
+    uint32_t highest = 1;
+    size_t dataSize = 0;
+    std::string_view previous;
+    for (const TIndexEntry& entry : entries) {
+        highest = std::max(highest, entry.record);
+        dataSize += StoredBytes(previous, entry.key);
+        previous = entry.key;
+    }
+    return LayoutFor(keyLength, highest, dataSize);
 }
 
 } // namespace
@@ -108,6 +123,15 @@ struct TCdxTag::TNode {
 namespace {
 
 using TNode = TCdxTag::TNode;
+
+/// What a decoded node takes in memory.
+size_t NodeBytes(const TNode& node)
+{
+    size_t bytes = sizeof node + node.children.capacity() * sizeof(uint32_t);
+    for (const TIndexEntry& entry : node.entries)
+        bytes += sizeof entry + (entry.key.capacity() > 15 ? entry.key.capacity() + 1 : 0);
+    return bytes;
+}
 
 bool NodeFits(const TNode& node, int keyLength)
 {
@@ -245,14 +269,21 @@ uint32_t BuildTree(const std::vector<TIndexEntry>& entries, int keyLength, TPage
 {
     std::vector<TNode> level;
     TNode node;
+    uint32_t highest = 0;
+    size_t dataSize = 0;
     for (const TIndexEntry& entry : entries) {
-        node.entries.push_back(entry);
-        if (!NodeFits(node, keyLength)) {
-            node.entries.pop_back();
+        const size_t stored = StoredBytes(node.entries.empty() ? "" : node.entries.back().key, entry.key);
+        const uint32_t nextHighest = std::max(highest, entry.record);
+        if (LayoutFor(keyLength, nextHighest, dataSize + stored).Size(node.entries.size() + 1) > kIndexPageSize) {
             level.push_back(std::move(node));
             node = TNode{};
-            node.entries.push_back(entry);
+            highest = entry.record;
+            dataSize = StoredBytes("", entry.key);
+        } else {
+            highest = nextHighest;
+            dataSize += stored;
         }
+        node.entries.push_back(entry);
     }
     level.push_back(std::move(node));
     for (;;) {
@@ -345,15 +376,27 @@ std::optional<std::string> TCdxTag::KeyOf(const TRecordView& record) const
     return key_.Key(record);
 }
 
-TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
+std::shared_ptr<const TCdxTag::TNode> TCdxTag::Node(uint32_t offset) const
 {
     index_.CheckOffset(offset);
-    return DecodeNode(index_.ReadPage(offset), offset, keyLength_, index_.GetPath());
+    if (auto decoded = index_.cache_.Decoded(offset))
+        return std::static_pointer_cast<const TNode>(decoded);
+    auto node =
+        std::make_shared<const TNode>(DecodeNode(index_.ReadPage(offset), offset, keyLength_, index_.GetPath()));
+    index_.cache_.SetDecoded(offset, node, NodeBytes(*node));
+    return node;
+}
+
+TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
+{
+    return *Node(offset);
 }
 
 void TCdxTag::Store(const TNode& node)
 {
     EncodeNode(node, keyLength_, index_.WritePage(node.offset));
+    auto stored = std::make_shared<const TNode>(node);
+    index_.cache_.SetDecoded(node.offset, stored, NodeBytes(*stored));
 }
 
 bool TCdxTag::Fits(const TNode& node) const
@@ -386,7 +429,8 @@ TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             Corrupt(index_.GetPath(), "a tag's tree is too deep");
-        const TNode node = Load(offset);
+        const auto shared = Node(offset);
+        const TNode& node = *shared;
         const auto at = std::ranges::find_if_not(node.entries, less);
         const auto index = static_cast<size_t>(at - node.entries.begin());
         if (node.leaf) {
@@ -404,14 +448,14 @@ TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
 
 std::optional<TIndexEntry> TCdxTag::EntryAt(TPath path)
 {
-    TNode node = Load(path.leaf);
-    for (int step = 0; path.index >= node.entries.size(); ++step) {
-        if (node.right == kNone || step > kMaxNeighbourSteps)
+    auto node = Node(path.leaf);
+    for (int step = 0; path.index >= node->entries.size(); ++step) {
+        if (node->right == kNone || step > kMaxNeighbourSteps)
             return std::nullopt;
-        node = Load(static_cast<uint32_t>(node.right));
+        node = Node(static_cast<uint32_t>(node->right));
         path.index = 0;
     }
-    return node.entries[path.index];
+    return node->entries[path.index];
 }
 
 namespace {
@@ -421,12 +465,12 @@ std::optional<TIndexEntry> StepBack(uint32_t leaf, size_t index, Load load)
 {
     auto node = load(leaf);
     for (int step = 0; index == 0; ++step) {
-        if (node.left == kNone || step > kMaxNeighbourSteps)
+        if (node->left == kNone || step > kMaxNeighbourSteps)
             return std::nullopt;
-        node = load(static_cast<uint32_t>(node.left));
-        index = node.entries.size();
+        node = load(static_cast<uint32_t>(node->left));
+        index = node->entries.size();
     }
-    return node.entries[index - 1];
+    return node->entries[index - 1];
 }
 
 } // namespace
@@ -449,7 +493,7 @@ std::optional<TIndexEntry> TCdxTag::LowerBound(std::string_view prefix)
 std::optional<TIndexEntry> TCdxTag::LastAtOrBelow(std::string_view prefix)
 {
     const TPath path = Find({std::string(prefix), 0}, Bound::Upper);
-    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Load(offset); });
+    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Node(offset); });
 }
 
 std::optional<TIndexEntry> TCdxTag::After(const TIndexEntry& entry)
@@ -462,7 +506,7 @@ std::optional<TIndexEntry> TCdxTag::After(const TIndexEntry& entry)
 std::optional<TIndexEntry> TCdxTag::Before(const TIndexEntry& entry)
 {
     const TPath path = Find(entry, Bound::Exact);
-    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Load(offset); });
+    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Node(offset); });
 }
 
 uint32_t TCdxTag::FindKey(const std::string& key)
@@ -477,11 +521,11 @@ double TCdxTag::Fraction(const TIndexEntry& entry)
     double fraction = 0;
     double scale = 1;
     for (const auto& [offset, child] : path.inner) {
-        const size_t count = Load(offset).entries.size();
+        const size_t count = Node(offset)->entries.size();
         fraction += scale * static_cast<double>(child) / static_cast<double>(count);
         scale /= static_cast<double>(count);
     }
-    const size_t count = Load(path.leaf).entries.size();
+    const size_t count = Node(path.leaf)->entries.size();
     if (count > 0)
         fraction += scale * static_cast<double>(std::min(path.index, count - 1)) / static_cast<double>(count);
     return std::clamp(fraction, 0.0, 1.0);
@@ -492,7 +536,8 @@ std::optional<TIndexEntry> TCdxTag::AtFraction(double fraction)
     fraction = std::clamp(fraction, 0.0, 1.0);
     uint32_t offset = Root();
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
-        const TNode node = Load(offset);
+        const auto shared = Node(offset);
+        const TNode& node = *shared;
         if (node.entries.empty())
             return std::nullopt;
         const double scaled = fraction * static_cast<double>(node.entries.size());
@@ -518,9 +563,10 @@ void TCdxTag::Insert(const TIndexEntry& entry)
 bool TCdxTag::Remove(const TIndexEntry& entry)
 {
     TPath path = Find(entry, Bound::Exact);
-    TNode node = Load(path.leaf);
-    if (path.index >= node.entries.size() || node.entries[path.index] != entry)
+    const auto found = Node(path.leaf);
+    if (path.index >= found->entries.size() || found->entries[path.index] != entry)
         return false;
+    TNode node = *found;
     node.entries.erase(node.entries.begin() + static_cast<ptrdiff_t>(path.index));
     if (node.entries.empty() && !node.root)
         Unlink(path, std::move(node));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quillet {
@@ -63,6 +64,9 @@ private:
     TCdxTag(TCdxIndex& index, uint32_t header, std::string name, TExpression key, std::optional<TExpression> filter,
             bool descending, int unique);
 
+    /// The node as it stands; the next change to the file may replace it.
+    std::shared_ptr<const TNode> Node(uint32_t offset) const;
+    /// A copy to change and store.
     TNode Load(uint32_t offset) const;
     void Store(const TNode& node);
     bool Fits(const TNode& node) const;
@@ -112,6 +116,7 @@ public:
     /// Marks the file as differing from the table until the next Flush. Comes before the table's change.
     void MarkUnclean();
     void Flush();
+    size_t CacheBytes() const { return cache_.Bytes(); }
 
 private:
     friend class TCdxTag;

@@ -3,6 +3,7 @@
 #include "dbkit/kit_error.h"
 #include "platform/bytes.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 #include <bit>
 #include <cmath>
@@ -415,8 +416,14 @@ private:
             count(1, 1);
             text(0);
             const bool upper = name == "UPPER";
-            return TextFunction(args, args[0]->width,
-                                [upper](std::string s) { return upper ? ToUpper(s) : ToLower(s); });
+            return TextFunction(args, args[0]->width, [upper](std::string s) {
+                // Keys are mostly ASCII, which needs no tables.
+                if (!IsAscii(s))
+                    return upper ? ToUpper(s) : ToLower(s);
+                for (char& c : s)
+                    c = upper ? (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) : ToAsciiLower(c);
+                return s;
+            });
         }
         if (name == "TRIM" || name == "RTRIM" || name == "LTRIM" || name == "ALLTRIM") {
             count(1, 1);

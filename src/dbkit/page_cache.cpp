@@ -15,6 +15,7 @@ TPageCache::TEntry& TPageCache::Load(uint64_t offset)
         TEntry& last = pages_.back();
         if (last.dirty)
             file_.WriteAt(last.offset, std::string_view(last.bytes.data(), last.bytes.size()));
+        Forget(last);
         index_.erase(last.offset);
         pages_.pop_back();
     }
@@ -40,7 +41,29 @@ TIndexPage& TPageCache::Write(uint64_t offset)
 {
     TEntry& entry = Load(offset);
     entry.dirty = true;
+    Forget(entry);
     return entry.bytes;
+}
+
+void TPageCache::Forget(TEntry& entry)
+{
+    decodedBytes_ -= entry.decodedBytes;
+    entry.decodedBytes = 0;
+    entry.decoded.reset();
+}
+
+std::shared_ptr<const void> TPageCache::Decoded(uint64_t offset)
+{
+    return Load(offset).decoded;
+}
+
+void TPageCache::SetDecoded(uint64_t offset, std::shared_ptr<const void> decoded, size_t bytes)
+{
+    TEntry& entry = Load(offset);
+    Forget(entry);
+    entry.decoded = std::move(decoded);
+    entry.decodedBytes = bytes;
+    decodedBytes_ += bytes;
 }
 
 void TPageCache::Flush()
@@ -58,6 +81,7 @@ void TPageCache::Flush()
 
 void TPageCache::Clear()
 {
+    decodedBytes_ = 0;
     pages_.clear();
     index_.clear();
 }
