@@ -109,19 +109,22 @@ private:
             Fail(Concat(what, " has the wrong type"));
     }
 
-    NodePtr Or()
+    /// One of .OR. and .AND., whose operands are the next tighter level.
+    NodePtr Logic(std::string_view op, NodePtr (TParser::*operand)())
     {
         Guard();
-        NodePtr left = And();
-        while (Take(".OR.")) {
-            NodePtr right = And();
-            Require(left, Type::Logical, ".OR.");
-            Require(right, Type::Logical, ".OR.");
+        NodePtr left = (this->*operand)();
+        while (Take(op)) {
+            NodePtr right = (this->*operand)();
+            Require(left, Type::Logical, op);
+            Require(right, Type::Logical, op);
+            const bool isOr = op == ".OR.";
             left = Make(Type::Logical, 1,
-                        [l = std::shared_ptr(std::move(left)),
-                         r = std::shared_ptr(std::move(right))](const TRecordView& record) {
+                        [l = std::shared_ptr(std::move(left)), r = std::shared_ptr(std::move(right)),
+                         isOr](const TRecordView& record) {
                             TValue v{Type::Logical};
-                            v.logical = l->eval(record).logical || r->eval(record).logical;
+                            v.logical = isOr ? l->eval(record).logical || r->eval(record).logical
+                                             : l->eval(record).logical && r->eval(record).logical;
                             return v;
                         });
         }
@@ -129,23 +132,8 @@ private:
         return left;
     }
 
-    NodePtr And()
-    {
-        NodePtr left = Not();
-        while (Take(".AND.")) {
-            NodePtr right = Not();
-            Require(left, Type::Logical, ".AND.");
-            Require(right, Type::Logical, ".AND.");
-            left = Make(Type::Logical, 1,
-                        [l = std::shared_ptr(std::move(left)),
-                         r = std::shared_ptr(std::move(right))](const TRecordView& record) {
-                            TValue v{Type::Logical};
-                            v.logical = l->eval(record).logical && r->eval(record).logical;
-                            return v;
-                        });
-        }
-        return left;
-    }
+    NodePtr Or() { return Logic(".OR.", &TParser::And); }
+    NodePtr And() { return Logic(".AND.", &TParser::Not); }
 
     NodePtr Not()
     {

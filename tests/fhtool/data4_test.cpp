@@ -37,8 +37,8 @@ TEST_F(Data4Test, TypedFieldsRoundTrip)
     table_.FieldByName("COUNT").SetLong(-42);
     EXPECT_EQ(table_.FieldByName("COUNT").GetLong(), -42);
     EXPECT_TRUE(table_.FieldByName("COUNT").EqualsString("   -42"));
-    for (const auto& [stored, flag] : std::vector<std::pair<const char*, bool>>{
-             {"T", true}, {"y", true}, {"F", false}, {" ", false}}) {
+    for (const auto& [stored, flag] :
+         std::vector<std::pair<const char*, bool>>{{"T", true}, {"y", true}, {"F", false}, {" ", false}}) {
         table_.FieldByName("SEEN").Assign(stored);
         EXPECT_EQ(table_.FieldByName("SEEN").IsTrue(), flag) << stored;
     }

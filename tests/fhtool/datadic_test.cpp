@@ -107,6 +107,12 @@ TEST_F(DataDictionaryTest, CreatesTheShippedTablesThatOtherToolsRead)
     const std::string keys = RunTool("index_dump", {"--type=char", "--tag=ALL", "MESS.CDX"});
     EXPECT_THAT(keys, HasSubstr("00000003"));
     EXPECT_THAT(keys, HasSubstr("00000002"));
+    // The tool comes with the test packages of scripts/packages; without it there is nothing to compare with.
+    try {
+        RunTool("python3", {"-c", "import dbfread"});
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    }
     const std::string rows = RunTool(
         "python3", {"-c", "import dbfread\n"
                           "for r in dbfread.DBF('MESS.DBF'): print(r['ID'], r['FCID'], r['RECDATE'], r['BODY'])"});
