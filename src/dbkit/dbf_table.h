@@ -33,7 +33,7 @@ public:
         /// Takes the files for this opener alone.
         bool exclusive = true;
         bool openIndex = true;
-        size_t cachePages = 4096;
+        size_t cachePages = 16384;
     };
 
     /// Makes the files of a new table; a table already there is replaced only when `replace` is set.
