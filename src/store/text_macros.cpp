@@ -52,22 +52,14 @@ std::string GetTextMacroValue(std::string_view letter, const TAccount& account)
         return {};
     const std::string upper = ToUpper(letter);
     switch (upper.front()) {
-    case '$':
-        return "$";
-    case 'D':
-        return FormatShortDate(TTime::Now().Local().date);
-    case 'T':
-        return FormatShortTime(TTime::Now());
-    case 'V':
-        return texts.version;
-    case 'W':
-        return texts.toolkitVersion;
-    case 'S':
-        return texts.kernelVersion;
-    case 'N':
-        return account.user.fullName;
-    default:
-        return upper;
+    case '$': return "$";
+    case 'D': return FormatShortDate(TTime::Now().Local().date);
+    case 'T': return FormatShortTime(TTime::Now());
+    case 'V': return texts.version;
+    case 'W': return texts.toolkitVersion;
+    case 'S': return texts.kernelVersion;
+    case 'N': return account.user.fullName;
+    default: return upper;
     }
 }
 

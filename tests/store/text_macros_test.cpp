@@ -1,15 +1,13 @@
-#include "store/text_macros.h"
-
 #include "platform/date_time.h"
 #include "store/account.h"
 #include "store/signatures.h"
+#include "store/text_macros.h"
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 
-#include <gmock/gmock.h>
-
 #include <QtGlobal>
 
+#include <gmock/gmock.h>
 #include <sys/utsname.h>
 
 namespace quillet {
