@@ -104,33 +104,22 @@ std::string TMessTemplate::GetExpandedBody() const
 
 std::string ExpandTemplateText(std::string_view text, const TQuilMessage& source)
 {
-    const TAccount& account = GetAccountById(source.GetAccountId());
-    std::string result;
-    result.reserve(text.size());
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '$') {
-            result += text[at];
-        } else if (at + 1 == text.size()) {
-            result += '$';
-        } else if (text[at + 1] == '{') {
-            const size_t nameStart = at + 2;
-            const size_t stop = text.find_first_of("} \t\r\n", nameStart);
-            if (stop != std::string_view::npos && text[stop] == '}') {
-                result += source.GetHeaderValue(text.substr(nameStart, stop - nameStart));
-                at = stop;
-            } else {
-                // Copied as it stood, up to and with the blank that ended it.
-                const size_t end = stop == std::string_view::npos ? text.size() : stop + 1;
-                result += text.substr(at, end - at);
-                at = end - 1;
-            }
-        } else {
-            const std::string_view letter = TextMacroLetterAt(text, at);
-            result += GetTextMacroValue(letter, account);
-            at += letter.size();
+    const auto headerMacro = [&source](std::string_view text, size_t dollar,
+                                       std::string& out) -> std::optional<size_t> {
+        if (text[dollar + 1] != '{')
+            return std::nullopt;
+        const size_t nameStart = dollar + 2;
+        const size_t stop = text.find_first_of("} \t\r\n", nameStart);
+        if (stop != std::string_view::npos && text[stop] == '}') {
+            out += source.GetHeaderValue(text.substr(nameStart, stop - nameStart));
+            return stop;
         }
-    }
-    return result;
+        // Copied as it stood, up to and with the blank that ended it.
+        const size_t end = stop == std::string_view::npos ? text.size() : stop + 1;
+        out += text.substr(dollar, end - dollar);
+        return end - 1;
+    };
+    return ExpandMacros(text, GetAccountById(source.GetAccountId()), headerMacro);
 }
 
 void ApplyTemplate(const TMessTemplate& messTemplate, TQuilMessage& newMessage, const TQuilMessage& source)

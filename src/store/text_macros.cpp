@@ -40,11 +40,6 @@ const TProgramTexts& ProgramTexts()
 
 } // namespace
 
-std::string_view TextMacroLetterAt(std::string_view text, size_t dollar)
-{
-    return CutToCharacters(text.substr(dollar + 1), 1);
-}
-
 std::string GetTextMacroValue(std::string_view letter, const TAccount& account)
 {
     const TProgramTexts& texts = ProgramTexts();
@@ -63,9 +58,8 @@ std::string GetTextMacroValue(std::string_view letter, const TAccount& account)
     }
 }
 
-std::string ExpandTextMacros(std::string_view text, int32_t accountId)
+std::string ExpandMacros(std::string_view text, const TAccount& account, const TMacroHook& hook)
 {
-    const TAccount& account = GetAccountById(accountId);
     std::string result;
     result.reserve(text.size());
     for (size_t at = 0; at < text.size(); ++at) {
@@ -73,13 +67,20 @@ std::string ExpandTextMacros(std::string_view text, int32_t accountId)
             result += text[at];
         } else if (at + 1 == text.size()) {
             result += '$';
+        } else if (const std::optional<size_t> last = hook ? hook(text, at, result) : std::nullopt) {
+            at = *last;
         } else {
-            const std::string_view letter = TextMacroLetterAt(text, at);
+            const std::string_view letter = CutToCharacters(text.substr(at + 1), 1);
             result += GetTextMacroValue(letter, account);
             at += letter.size();
         }
     }
     return result;
+}
+
+std::string ExpandTextMacros(std::string_view text, int32_t accountId)
+{
+    return ExpandMacros(text, GetAccountById(accountId));
 }
 
 std::string GetSignatureText(int32_t signatureId, int32_t accountId)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,12 @@ class TAccount;
 /// The value of the macro whose character begins `letter`, upper-case or not; empty for an empty letter.
 std::string GetTextMacroValue(std::string_view letter, const TAccount& account);
 
-/// The character after the "$" at `dollar`, whole even when it takes several bytes; empty at the end of the text.
-std::string_view TextMacroLetterAt(std::string_view text, size_t dollar);
+/// May expand a macro of its own at the "$" at `dollar` of the text: it appends the value and gives the position of
+/// the macro's last character, or gives nothing to leave the "$" to the text macros.
+using TMacroHook = std::function<std::optional<size_t>(std::string_view text, size_t dollar, std::string& out)>;
+
+/// The text with its macros replaced, "$N" by the account's user. A "$" at the end of the text stays.
+std::string ExpandMacros(std::string_view text, const TAccount& account, const TMacroHook& hook = {});
 
 /// The text with its macros replaced, "$N" by the user of that account (of the current one when no account has the
 /// id). A "$" at the end of the text stays.
