@@ -1,7 +1,6 @@
-#include "fhtool/datadic.h"
 #include "services/config.h"
 #include "store/account.h"
-#include "store/data4mess.h"
+#include "store/open_tables.h"
 #include "store/quil_message.h"
 #include "store/templates.h"
 #include "support/scratch.h"
@@ -146,40 +145,31 @@ TEST_F(TemplatesTest, AFailedSaveIsReportedAndLeavesNoFile)
 
 class TemplateReplyTest : public TemplatesTest {
 protected:
-    TemplateReplyTest()
-    {
-        ReplaceFile("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
-        dictionary_.Reset(0);
-        table_ = dictionary_.Open("MESS", false, true);
-        mess_ = std::make_unique<Data4Mess>(table_);
-    }
-
-    DataDictionary dictionary_;
-    Data4 table_;
-    std::unique_ptr<Data4Mess> mess_;
+    TOpenMessageTable tables_;
+    Data4Mess& mess_ = tables_.Mess();
 };
 
 TEST_F(TemplateReplyTest, RepliesToAStoredMessage)
 {
-    ASSERT_TRUE(table_.IsOpen());
+    ASSERT_TRUE(tables_.IsOpen());
     source_.SetHeaderValue("Reply-To", "ann.replies@example.com");
-    const int32_t first = mess_->AppendMessage(source_, true);
+    const int32_t first = mess_.AppendMessage(source_, true);
     TQuilMessage second;
     second.SetHeaderValue("From", "Bob <bob@example.com>");
-    const int32_t secondRecord = mess_->AppendMessage(second, true);
+    const int32_t secondRecord = mess_.AppendMessage(second, true);
     ASSERT_GT(first, 0);
 
     TMessTemplate messTemplate;
     messTemplate.SetSubject("Re: ${Subject}");
     messTemplate.SetBody("Thanks, ${From}.\n-- $N");
-    mess_->Go(secondRecord);
-    const int32_t reply = ReplyWithTemplate(messTemplate, *mess_, first);
+    mess_.Go(secondRecord);
+    const int32_t reply = ReplyWithTemplate(messTemplate, mess_, first);
     ASSERT_GT(reply, secondRecord);
-    EXPECT_EQ(mess_->RecordNumber(), secondRecord) << "back where it stood";
+    EXPECT_EQ(mess_.RecordNumber(), secondRecord) << "back where it stood";
 
-    mess_->Go(reply);
+    mess_.Go(reply);
     TQuilMessage stored;
-    ASSERT_TRUE(mess_->ReadMessage(stored));
+    ASSERT_TRUE(mess_.ReadMessage(stored));
     EXPECT_TRUE(stored.IsOutgoing());
     EXPECT_EQ(stored.GetAccountId(), otherId_);
     EXPECT_EQ(stored.GetHeaderValue("Subject"), "Re: Lunch");
@@ -190,16 +180,16 @@ TEST_F(TemplateReplyTest, RepliesToAStoredMessage)
     EXPECT_THAT(stored.Body().GetBytes(), testing::StartsWith("Thanks, Ann.\n-- Other Name"));
     EXPECT_TRUE(stored.Body().IsTextPlain());
 
-    mess_->Go(secondRecord);
-    const int32_t toBob = ReplyWithTemplate(messTemplate, *mess_, secondRecord);
-    mess_->Go(toBob);
-    ASSERT_TRUE(mess_->ReadMessage(stored));
+    mess_.Go(secondRecord);
+    const int32_t toBob = ReplyWithTemplate(messTemplate, mess_, secondRecord);
+    mess_.Go(toBob);
+    ASSERT_TRUE(mess_.ReadMessage(stored));
     EXPECT_EQ(stored.To().GetLiteral(), "Bob <bob@example.com>") << "From when there is no Reply-To";
 
-    const int32_t count = mess_->RecordCount();
+    const int32_t count = mess_.RecordCount();
     for (const int32_t outside : {0, -1, count + 1})
-        EXPECT_EQ(ReplyWithTemplate(messTemplate, *mess_, outside), -1);
-    EXPECT_EQ(mess_->RecordCount(), count);
+        EXPECT_EQ(ReplyWithTemplate(messTemplate, mess_, outside), -1);
+    EXPECT_EQ(mess_.RecordCount(), count);
 }
 
 } // namespace
