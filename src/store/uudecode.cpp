@@ -4,6 +4,7 @@
 
 #include <array>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -56,12 +57,18 @@ private:
     std::array<int, 128> values_{};
 };
 
+/// The first characters of the next line, without its LF; the rest of a long line is passed over unread.
 bool ReadLine(std::istream& input, std::string& line)
 {
-    if (!std::getline(input, line))
+    line.clear();
+    if (input.peek() == std::istream::traits_type::eof())
         return false;
-    if (line.size() > kMaxLineExamined)
-        line.resize(kMaxLineExamined);
+    std::array<char, kMaxLineExamined + 1> buffer{};
+    input.get(buffer.data(), static_cast<std::streamsize>(buffer.size()), '\n');
+    line.assign(buffer.data(), static_cast<size_t>(input.gcount()));
+    if (input.fail() && !input.eof())
+        input.clear();
+    input.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     return true;
 }
 

@@ -104,6 +104,14 @@ TEST_F(UudecodeTest, LinesEndedByCarriageReturnsAndOtherAlphabets)
     }
 }
 
+TEST_F(UudecodeTest, LongLinesAreExaminedOnlyAtTheirStart)
+{
+    const std::string longLine(4 << 20, 'x');
+    const std::string text = longLine + "\nbegin 644 a\n#0V%T" + longLine + "\n" + std::string(300, ' ') + "\nend\n";
+    ASSERT_EQ(Decode(text), kUudecodeOk);
+    EXPECT_EQ(Written(), "Cat") << "a blank line counts for nothing";
+}
+
 TEST_F(UudecodeTest, ATableWithARepeatedCharacterIsNotUsed)
 {
     std::string repeated(kXxAlphabet);
