@@ -4,6 +4,7 @@
 #include "fhtool/datadic.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 #include "rules/rules.h"
 #include "services/config.h"
 
@@ -18,7 +19,8 @@ constexpr std::string_view kHighlightList = "_HGH";
 
 TMessClassification RuleFromRow(Data4& table)
 {
-    const auto text = [&table](std::string_view column) { return table.FieldByName(column).GetText(); };
+    // The old table was written in Windows-1252.
+    const auto text = [&table](std::string_view column) { return ToValidUtf8(table.FieldByName(column).GetText()); };
     const auto trimmed = [&](std::string_view column) { return std::string(Trim(text(column))); };
     TMessClassification rule(text("DESC"));
     rule.condition.flags = table.FieldByName("WHERE").GetInt();

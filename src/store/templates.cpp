@@ -3,6 +3,7 @@
 #include "platform/data_file.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 #include "services/config.h"
 #include "store/account.h"
 #include "store/data4mess.h"
@@ -56,7 +57,9 @@ bool TMessTemplate::ReadFile(const Path& path)
     }();
     if (!contents)
         return false;
-    std::string_view text = *contents;
+    // Templates of older versions are in Windows-1252.
+    const std::string utf8 = ToValidUtf8(*contents);
+    std::string_view text = utf8;
     description_ = TakeTemplateLine(text);
     subject_ = TakeTemplateLine(text);
     body_ = text;

@@ -66,7 +66,7 @@ TEST_F(RuleMigrationTest, TheOldRuleTableBecomesTheTwoRuleFilesOnce)
     WriteOldTable({
         {"Boss", 4, "  boss  ", " Subject  From ", 0x46, "C001", "TMPL0002.TPL", 0, "", " me@example.org ", "00000003",
          "  notify boss ", "_NEW"},
-        {"Red lists", 1, "list", "", 8, "", "", 255, "[list]  ", "", "", "", "_HGH"},
+        {"R\xe8gles rouges", 1, "list", "", 8, "", "", 255, "[list]  ", "", "", "", "_HGH"},
         {"Orphan", 1, "x", "", 1, "", "", 0, "", "", "", "", ""},
         {"Gone", 1, "y", "", 1, "", "", 0, "", "", "", "", "_NEW", true},
         {"Spam", 2, "viagra", "", 1, "", "", 0, "", "", "", "", "_NEW"},
@@ -93,6 +93,7 @@ TEST_F(RuleMigrationTest, TheOldRuleTableBecomesTheTwoRuleFilesOnce)
     TMessClassManager highlight;
     highlight.LoadHighlightRules();
     ASSERT_EQ(highlight.Count(), 1);
+    EXPECT_EQ(highlight.GetRule(0)->GetName(), "Règles rouges");
     EXPECT_EQ(highlight.GetRule(0)->action.flags, ActHighlight);
     EXPECT_EQ(highlight.GetRule(0)->action.colour, 255U);
     EXPECT_EQ(highlight.GetRule(0)->action.prefix, "[list]");

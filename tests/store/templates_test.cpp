@@ -84,6 +84,7 @@ TEST_F(TemplatesTest, FilesRoundTripAndShortFilesRead)
         {"Only one line", "Only one line", "", ""},
         {"Unix\nlines\nbody\n", "Unix", "lines", "body\n"},
         {"", "", "", ""},
+        {"Caf\xe9 \x93quoted\x94\r\nna\xefve", "Café “quoted”", "naïve", ""},
     };
     for (const auto& [contents, description, subject, body] : cases) {
         TMessTemplate read;
