@@ -6,6 +6,8 @@
 #include "services/config.h"
 #include "services/secret_store.h"
 
+#include <algorithm>
+
 namespace quillet {
 namespace {
 
@@ -75,7 +77,9 @@ void TAccountUser::Read(ipstream& stream, int version)
         login = stream.ReadString();
     else
         login = DeriveLogin(emailAddress);
-    password = UnprotectPassword(stream.ReadString());
+    std::string storedPassword = stream.ReadString();
+    passwordReadInClear = !storedPassword.empty() && !storedPassword.starts_with(kProtectedMark);
+    password = UnprotectPassword(std::move(storedPassword));
     receiveProtocol = stream.ReadWord();
     receiveServer = stream.ReadString();
     secondProtocolWord = stream.ReadWord();
@@ -248,6 +252,8 @@ void TAccountTable::Load()
     if (LoadFromFile(kFileName) == LoadResult::Loaded) {
         modified_ = false;
         EnsureCurrentAccount();
+        if (std::ranges::any_of(*this, [](const TAccount& account) { return account.user.passwordReadInClear; }))
+            Save();
     } else {
         BuildFromSettings();
     }

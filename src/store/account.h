@@ -35,6 +35,8 @@ struct TAccountUser {
     /// Whether the account takes part when mail is fetched for all accounts.
     bool checkMail = true;
     bool useRpa = false;
+    /// Set when the password was read as plain text from an older file; not stored.
+    bool passwordReadInClear = false;
 
     /// Throws `TStreamError` when the password cannot be protected.
     void Write(opstream& stream) const;
@@ -128,7 +130,8 @@ public:
 
     /// A failure is shown to the user and gives false.
     bool Save();
-    /// Reads "acc.dat", or builds the table from the old single-account settings and saves it.
+    /// Reads "acc.dat", or builds the table from the old single-account settings and saves it. A file that holds a
+    /// password in the clear is written again at once.
     void Load();
 
 private:

@@ -203,6 +203,55 @@ TEST_F(AccountTest, OldAccountVersionsAreRead)
     }
 }
 
+/// An "acc.dat" of records as they stand, with the current account 9.
+class TOldAccountFile : public TSerialStreamTable {
+public:
+    void AddRecord(std::string bytes)
+    {
+        auto record = std::make_unique<TRawRecord>();
+        record->bytes = std::move(bytes);
+        InsertRecord(GetCount(), std::move(record));
+    }
+
+private:
+    struct TRawRecord : TSerialStreamRecord {
+        std::string bytes;
+    };
+
+    void WriteRecord(opstream& stream, const TSerialStreamRecord& record) const override
+    {
+        stream.WriteBytes(static_cast<const TRawRecord&>(record).bytes);
+    }
+    std::unique_ptr<TSerialStreamRecord> ReadRecord(ipstream& /*stream*/) const override
+    {
+        throw TStreamError("Only written.");
+    }
+    void WriteTableFields(opstream& stream) const override { stream.WriteLong(9); }
+};
+
+TEST_F(AccountTest, AnOldFileIsReadAndItsPasswordProtectedAtOnce)
+{
+    TOldAccountFile old;
+    old.AddRecord(OldAccount(1, 1, 1, "Old Timer <timer@old.example>"));
+    ASSERT_TRUE(old.SaveToFile("acc.dat"));
+    ASSERT_THAT(ReadFile(home_ / "acc.dat"), HasSubstr("plain-pass"));
+
+    TAccountTable table;
+    table.Load();
+    ASSERT_EQ(table.GetCount(), 1U);
+    const TAccount& account = table.GetCurrentAccount();
+    EXPECT_EQ(account.GetID(), 9);
+    EXPECT_EQ(account.user.login, "timer");
+    EXPECT_EQ(account.card.firstName, "Old Timer");
+    EXPECT_EQ(account.user.password, "plain-pass");
+    EXPECT_THAT(ReadFile(home_ / "acc.dat"), Not(HasSubstr("plain-pass")));
+
+    TAccountTable again;
+    again.Load();
+    EXPECT_EQ(again.GetCurrentAccount().user.password, "plain-pass");
+    EXPECT_FALSE(again.GetCurrentAccount().user.passwordReadInClear);
+}
+
 TEST_F(AccountTest, LoginsDerivedFromAddresses)
 {
     TQuilletConfig::WriteString("Config", "HostLoginDomain", "hostlogins.example");
