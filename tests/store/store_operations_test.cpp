@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 
 namespace quillet {
 namespace {
@@ -327,9 +327,7 @@ TEST_F(StoreOperationsTest, RandomOperationsKeepEveryCountEqualToARecount)
             mess_->Go(record);
             mess_->ToggleDeleted();
             break;
-        case 2:
-            mess_->MoveToCabinet(record, codes[pick(8)]);
-            break;
+        case 2: mess_->MoveToCabinet(record, codes[pick(8)]); break;
         case 3:
             mess_->Go(record);
             mess_->ToggleRead();
