@@ -281,6 +281,7 @@ void Data4Mess::ReadColumns(TQuilMessage& message)
         if (properties.read != read) {
             FieldByName("READ").SetLogical(properties.read);
             Flush();
+            AdjustCabinetUnreadCount(*this, false, properties.cabinetCode, properties.read ? -1 : +1);
         }
     }
 }
@@ -288,9 +289,8 @@ void Data4Mess::ReadColumns(TQuilMessage& message)
 void Data4Mess::ReadFields(TQuilMessage& message)
 {
     message.TMessFields::Clear();
-    ReadFieldPairs(FieldByName("FIELDS").GetText(), [&](std::string_view name, std::string_view value) {
-        message.SetHeaderValue(name, value);
-    });
+    ReadFieldPairs(FieldByName("FIELDS").GetText(),
+                   [&](std::string_view name, std::string_view value) { message.SetHeaderValue(name, value); });
 }
 
 bool Data4Mess::ReadBodyStream(TQuilMessage& message)
@@ -438,7 +438,7 @@ bool Data4Mess::ReadOldFormatRow(TMessData& data)
 std::string Data4Mess::NextMessageId()
 {
     if (RecordCount() < 1)
-        return PadLeft("1", kMessIdWidth);
+        return Format("%0*d", kMessIdWidth, 1);
     const int32_t remembered = RecordNumber();
     SelectTag("All");
     int64_t highest = 0;
@@ -497,6 +497,9 @@ int32_t Data4Mess::ToggleDeleted()
     const bool unread = !FieldByName("READ").IsTrue();
     const bool incoming = IsIncoming();
     if (IsDeleted()) {
+        // The row leaves the Trash's count before it counts in its new cabinet.
+        if (unread)
+            AdjustUnreadCount(-1);
         Recall();
         const std::string code(incoming ? kInBoxCode : !unread ? kSentCode : kOutBoxCode);
         SetCode(code);
@@ -544,6 +547,9 @@ void Data4Mess::MoveToCabinet(int32_t record, std::string_view code)
         target = incoming ? kInBoxCode : sent ? kSentCode : kOutBoxCode;
     if (!incoming && !sent)
         return;
+    // The OutBox holds what is still to be sent; a sent message filed there would go out again.
+    if (!incoming && target == kOutBoxCode)
+        target = kSentCode;
     if (!cabinets_ || !cabinets_->FindByCode(target))
         return;
     if (!sent) {
@@ -570,7 +576,8 @@ void Data4Mess::SetRead(bool value)
         if (value)
             AdjustUnreadCount(-1);
         SetReadColumn(value);
-        const std::string_view code = value ? kSentCode : kOutBoxCode;
+        // A deleted row stays in the Trash.
+        const std::string_view code = IsDeleted() ? kTrashCode : value ? kSentCode : kOutBoxCode;
         SetCode(code);
         Flush();
         if (TMessCache* cached = FindMessCache(record))
@@ -656,6 +663,26 @@ std::string Data4Mess::GetHeaderValue(std::string_view name)
 {
     const TMessCache* cached = FindMessCache(RecordNumber());
     return cached ? cached->message->GetHeaderValue(name) : std::string();
+}
+
+int Data4Mess::PackMessages()
+{
+    CloseMessCache();
+    int32_t unreadInTrash = 0;
+    for (int32_t record = 1; record <= RecordCount(); ++record) {
+        Go(record);
+        if (IsDeleted() && !FieldByName("READ").IsTrue())
+            ++unreadInTrash;
+    }
+    const int result = Pack();
+    if (result != 0)
+        return result;
+    if (TFilingCabinet* trash = cabinets_ ? cabinets_->FindByCode(kTrashCode) : nullptr) {
+        trash->SetUnreadCount(trash->GetUnreadCount() - unreadInTrash);
+        cabinets_->RequestSave();
+        Notify(Notice::RowChanged, Audience::Cabinets, trash->GetID());
+    }
+    return 0;
 }
 
 void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t record, int32_t value)>& callback,

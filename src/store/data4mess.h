@@ -56,6 +56,9 @@ public:
     void MarkRead();
     void SetRead(bool value);
     void AdjustUnreadCount(int32_t delta);
+    /// Removes the deleted rows for good and takes them out of the Trash's count. Record numbers change, so the
+    /// message cache is emptied first. Gives the kit's result.
+    int PackMessages();
 
     /// 0xFFFF without a current row.
     int16_t GetType();
