@@ -1,7 +1,7 @@
 #include "platform/file.h"
 #include "rules/rules.h"
-#include "store/open_tables.h"
 #include "store/quil_message.h"
+#include "store/store_fixture.h"
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 
@@ -223,15 +223,13 @@ TEST_F(RuleFileTest, AFailedSaveIsReported)
     EXPECT_FALSE(prompter_.TakeTexts().empty());
 }
 
-class RecordRuleTest : public RuleFileTest {
+class RecordRuleTest : public StoreTest {
 protected:
-    TOpenMessageTable tables_;
-    Data4Mess& mess_ = tables_.Mess();
+    Data4Mess& mess_ = *StoreTest::mess_;
 };
 
 TEST_F(RecordRuleTest, RulesMatchStoredRows)
 {
-    ASSERT_TRUE(tables_.IsOpen());
     TQuilMessage report = Report();
     const int32_t first = mess_.AppendMessage(report, true);
     TQuilMessage other;

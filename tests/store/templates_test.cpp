@@ -1,7 +1,7 @@
 #include "services/config.h"
 #include "store/account.h"
-#include "store/open_tables.h"
 #include "store/quil_message.h"
+#include "store/store_fixture.h"
 #include "store/templates.h"
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
@@ -23,9 +23,9 @@ std::vector<std::string> TemplateFiles(const Path& directory)
     return names;
 }
 
-class TemplatesTest : public testing::Test {
-protected:
-    TemplatesTest()
+/// The current account and another, and a message from Ann that belongs to the other. Made after the data directory.
+struct TTemplateSetting {
+    TTemplateSetting()
     {
         GetAccountTable() = TAccountTable();
         TAccount& current = GetCurrentAccount();
@@ -34,17 +34,24 @@ protected:
         current.user.replyTo = "replies@example.org   ";
         TAccount other("Other");
         other.user.fullName = "Other Name";
-        otherId_ = GetAccountTable().Add(std::move(other));
-        source_.SetHeaderValue("From", "Ann");
-        source_.SetHeaderValue("Subject", "Lunch");
-        source_.SetAccountId(otherId_);
+        otherId = GetAccountTable().Add(std::move(other));
+        source.SetHeaderValue("From", "Ann");
+        source.SetHeaderValue("Subject", "Lunch");
+        source.SetAccountId(otherId);
     }
-    ~TemplatesTest() override { GetAccountTable() = TAccountTable(); }
+    ~TTemplateSetting() { GetAccountTable() = TAccountTable(); }
 
+    TQuilMessage source;
+    int32_t otherId = 0;
+};
+
+class TemplatesTest : public testing::Test {
+protected:
     TScratchHome home_;
     TScriptedPrompter prompter_;
-    TQuilMessage source_;
-    int32_t otherId_ = 0;
+    TTemplateSetting setting_;
+    TQuilMessage& source_ = setting_.source;
+    const int32_t otherId_ = setting_.otherId;
 };
 
 TEST_F(TemplatesTest, ExpandsHeaderAndTextMacros)
@@ -144,15 +151,16 @@ TEST_F(TemplatesTest, AFailedSaveIsReportedAndLeavesNoFile)
     EXPECT_TRUE(list.At(0).GetFileName().empty()) << "still new";
 }
 
-class TemplateReplyTest : public TemplatesTest {
+class TemplateReplyTest : public StoreTest {
 protected:
-    TOpenMessageTable tables_;
-    Data4Mess& mess_ = tables_.Mess();
+    TScriptedPrompter prompter_;
+    TTemplateSetting setting_;
+    TQuilMessage& source_ = setting_.source;
+    Data4Mess& mess_ = *StoreTest::mess_;
 };
 
 TEST_F(TemplateReplyTest, RepliesToAStoredMessage)
 {
-    ASSERT_TRUE(tables_.IsOpen());
     source_.SetHeaderValue("Reply-To", "ann.replies@example.com");
     const int32_t first = mess_.AppendMessage(source_, true);
     TQuilMessage second;
@@ -172,7 +180,8 @@ TEST_F(TemplateReplyTest, RepliesToAStoredMessage)
     TQuilMessage stored;
     ASSERT_TRUE(mess_.ReadMessage(stored));
     EXPECT_TRUE(stored.IsOutgoing());
-    EXPECT_EQ(stored.GetAccountId(), otherId_);
+    EXPECT_EQ(stored.Properties().cabinetCode, kOutBoxCode) << "waits to be sent";
+    EXPECT_EQ(stored.GetAccountId(), setting_.otherId);
     EXPECT_EQ(stored.GetHeaderValue("Subject"), "Re: Lunch");
     EXPECT_EQ(stored.To().GetLiteral(), "ann.replies@example.com");
     EXPECT_EQ(stored.GetHeaderValue("From"), "me@example.org");
