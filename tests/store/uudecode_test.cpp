@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <random>
 #include <sstream>
 
 namespace quillet {
@@ -160,6 +161,29 @@ TEST_F(UudecodeTest, ShortAndTruncatedTexts)
         SCOPED_TRACE(text.substr(0, 40));
         ASSERT_EQ(Decode(text), kUudecodeOk);
         EXPECT_EQ(Written(), bytes);
+    }
+}
+
+TEST_F(UudecodeTest, RandomDataLinesNeverEscapeOrCrash)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round) {
+        std::string text = round % 2 ? "table\n" : "";
+        for (int i = byte(random) % 200; i > 0; --i)
+            text += static_cast<char>(byte(random) % 8 ? byte(random) : '\n');
+        text += "\nbegin 644 r.bin\n";
+        for (int i = byte(random) * 4; i > 0; --i)
+            text += static_cast<char>(byte(random) % 16 ? byte(random) : '\n');
+        TScratchDirectory directory;
+        std::istringstream input(text);
+        Path written;
+        const int result = UudecodeToFile(input, directory.GetPath(), written);
+        const std::vector<std::string> names = Names(directory.GetPath());
+        if (result == kUudecodeOk)
+            EXPECT_THAT(names, ElementsAre("r.bin"));
+        else
+            EXPECT_THAT(names, IsEmpty());
     }
 }
 
