@@ -46,10 +46,13 @@ std::string ProtectPassword(std::string_view password)
 }
 
 /// A protected password that can no longer be opened reads as empty, so that the user is asked again.
-std::string UnprotectPassword(std::string stored)
+std::string ReadPassword(ipstream& stream, bool& readInClear)
 {
-    if (!stored.starts_with(kProtectedMark))
+    std::string stored = stream.ReadString();
+    if (!stored.starts_with(kProtectedMark)) {
+        readInClear = readInClear || !stored.empty();
         return stored;
+    }
     return UnprotectSecret(stored).value_or(std::string());
 }
 
@@ -77,9 +80,7 @@ void TAccountUser::Read(ipstream& stream, int version)
         login = stream.ReadString();
     else
         login = DeriveLogin(emailAddress);
-    std::string storedPassword = stream.ReadString();
-    passwordReadInClear = !storedPassword.empty() && !storedPassword.starts_with(kProtectedMark);
-    password = UnprotectPassword(std::move(storedPassword));
+    password = ReadPassword(stream, passwordReadInClear);
     receiveProtocol = stream.ReadWord();
     receiveServer = stream.ReadString();
     secondProtocolWord = stream.ReadWord();
@@ -103,7 +104,8 @@ void TAccountConn::Write(opstream& stream) const
     WriteStrings(stream, {&connection, &alternateConnection});
     stream.WriteBool(dialUpFlag);
     stream.WriteWord(dialUpCount);
-    WriteStrings(stream, {&dialUpTexts[0], &dialUpTexts[1]});
+    stream.WriteString(dialUpUserName);
+    stream.WriteString(ProtectPassword(dialUpPassword));
 }
 
 void TAccountConn::Read(ipstream& stream, int version)
@@ -119,8 +121,10 @@ void TAccountConn::Read(ipstream& stream, int version)
     ReadStrings(stream, {&connection, &alternateConnection});
     dialUpFlag = stream.ReadBool();
     dialUpCount = stream.ReadWord();
-    if (version >= kConnWithDialUpTexts)
-        ReadStrings(stream, {&dialUpTexts[0], &dialUpTexts[1]});
+    if (version >= kConnWithDialUpTexts) {
+        dialUpUserName = stream.ReadString();
+        dialUpPassword = ReadPassword(stream, passwordReadInClear);
+    }
 }
 
 void TAccountvCard::Write(opstream& stream) const
@@ -252,7 +256,7 @@ void TAccountTable::Load()
     if (LoadFromFile(kFileName) == LoadResult::Loaded) {
         modified_ = false;
         EnsureCurrentAccount();
-        if (std::ranges::any_of(*this, [](const TAccount& account) { return account.user.passwordReadInClear; }))
+        if (std::ranges::any_of(*this, &TAccount::HasPasswordReadInClear))
             Save();
     } else {
         BuildFromSettings();

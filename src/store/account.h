@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-// The user's mail accounts, kept in "acc.dat" in the data directory. The password is stored there protected by the
-// data directory's secret key; a password that an older file holds as plain text is still read.
+// The user's mail accounts, kept in "acc.dat" in the data directory. The mail and dial-up passwords are stored there
+// protected by the data directory's secret key; a password that an older file holds as plain text is still read.
 
 namespace quillet {
 
@@ -56,7 +56,11 @@ struct TAccountConn {
     bool askBeforeClosing = true;
     std::string connection;
     std::string alternateConnection;
-    std::string dialUpTexts[2];
+    /// Handed to the dial-up part of a session.
+    std::string dialUpUserName;
+    std::string dialUpPassword;
+    /// Set when the dial-up password was read as plain text from an older file; not stored.
+    bool passwordReadInClear = false;
     bool dialUpFlag = false;
     int16_t dialUpCount = 5;
 
@@ -98,6 +102,8 @@ public:
     TAccountUser user;
     TAccountConn conn;
     TAccountvCard card;
+
+    bool HasPasswordReadInClear() const { return user.passwordReadInClear || conn.passwordReadInClear; }
 
     /// The account's identity as vCard text, each line ended by LF.
     std::string FormatVCard() const;

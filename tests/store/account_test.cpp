@@ -47,8 +47,8 @@ TAccount FullAccount()
     account.conn.useDialUp = true;
     account.conn.connection = "Office";
     account.conn.alternateConnection = "Home";
-    account.conn.dialUpTexts[0] = "dialer";
-    account.conn.dialUpTexts[1] = "script";
+    account.conn.dialUpUserName = "dialer";
+    account.conn.dialUpPassword = "dial-up sécret";
     account.conn.dialUpCount = -3;
     account.card.lastName = "Smith";
     account.card.webPage = "https://example.org/ann";
@@ -69,11 +69,11 @@ void ExpectSameAccount(const TAccount& back, const TAccount& account)
     const TAccountConn& c = back.conn;
     const TAccountConn& d = account.conn;
     EXPECT_EQ(std::tie(c.winsockDirectory, c.defaultWinsockDirectory, c.loadWinsockByName, c.useDialUp,
-                       c.closeConnection, c.askBeforeClosing, c.connection, c.alternateConnection, c.dialUpTexts[0],
-                       c.dialUpTexts[1], c.dialUpFlag, c.dialUpCount),
+                       c.closeConnection, c.askBeforeClosing, c.connection, c.alternateConnection, c.dialUpUserName,
+                       c.dialUpPassword, c.dialUpFlag, c.dialUpCount),
               std::tie(d.winsockDirectory, d.defaultWinsockDirectory, d.loadWinsockByName, d.useDialUp,
-                       d.closeConnection, d.askBeforeClosing, d.connection, d.alternateConnection, d.dialUpTexts[0],
-                       d.dialUpTexts[1], d.dialUpFlag, d.dialUpCount));
+                       d.closeConnection, d.askBeforeClosing, d.connection, d.alternateConnection, d.dialUpUserName,
+                       d.dialUpPassword, d.dialUpFlag, d.dialUpCount));
     EXPECT_TRUE(std::equal(std::begin(c.flags), std::end(c.flags), std::begin(d.flags)));
     EXPECT_EQ(back.FormatVCard(), account.FormatVCard());
 }
@@ -89,6 +89,7 @@ TEST_F(AccountTest, TableRoundTripsWithItsCurrentAccountAndNoReadablePassword)
 
     const std::string stored = ReadFile(home_ / "acc.dat");
     EXPECT_THAT(stored, Not(HasSubstr("sécret pass")));
+    EXPECT_THAT(stored, Not(HasSubstr("dial-up sécret")));
     EXPECT_THAT(stored, HasSubstr("ann@example.org"));
 
     TAccountTable loaded;
@@ -114,12 +115,12 @@ TEST_F(AccountTest, APasswordWhoseKeyIsLostReadsAsEmpty)
 }
 
 /// An account object as older versions wrote it.
-std::string OldAccount(int accountVersion, int userVersion, int connVersion, std::string_view address)
+std::string OldAccount(int accountVersion, int userVersion, int connVersion, std::string_view address, int32_t id = 9)
 {
     opstream out;
     out.BeginObject({"TAccount", accountVersion});
     out.WriteLong(2); // record base version
-    out.WriteLong(9);
+    out.WriteLong(id);
     out.WriteString("Old");
     out.WriteLong(0);
     out.BeginObject({"TAccountUser", userVersion});
@@ -149,7 +150,7 @@ std::string OldAccount(int accountVersion, int userVersion, int connVersion, std
     out.WriteWord(9);
     if (connVersion >= 2) {
         out.WriteString("t1");
-        out.WriteString("t2");
+        out.WriteString("dial-pass-t2");
     }
     out.EndObject();
     if (accountVersion >= 2) {
@@ -169,7 +170,7 @@ TEST_F(AccountTest, OldAccountVersionsAreRead)
         std::string_view address;
         std::string login;
         bool rpa;
-        std::string firstName, dialUpText;
+        std::string firstName, dialUpUser;
     };
     const Case cases[] = {
         {1, 1, 1, "Old Timer <timer@old.example>", "timer", false, "Old Timer", ""},
@@ -193,7 +194,8 @@ TEST_F(AccountTest, OldAccountVersionsAreRead)
         EXPECT_EQ(account.user.useRpa, c.rpa);
         EXPECT_EQ(account.conn.alternateConnection, "Alt");
         EXPECT_EQ(account.conn.dialUpCount, 9);
-        EXPECT_EQ(account.conn.dialUpTexts[0], c.dialUpText);
+        EXPECT_EQ(account.conn.dialUpUserName, c.dialUpUser);
+        EXPECT_EQ(account.conn.dialUpPassword, c.dialUpUser.empty() ? "" : "dial-pass-t2");
         if (c.account == 1) {
             EXPECT_EQ(account.FormatVCard(), "begin:\tvcard\nfn:\tOld Timer\nn:\t;Old Timer;;\nemail;pref;internet:\t" +
                                                  std::string(c.address) + "\norg:\tOrg\nmailer:\t" +
@@ -233,18 +235,21 @@ TEST_F(AccountTest, AnOldFileIsReadAndItsPasswordProtectedAtOnce)
 {
     TOldAccountFile old;
     old.AddRecord(OldAccount(1, 1, 1, "Old Timer <timer@old.example>"));
+    old.AddRecord(OldAccount(2, 3, 2, "dial@old.example", 10));
     ASSERT_TRUE(old.SaveToFile("acc.dat"));
     ASSERT_THAT(ReadFile(home_ / "acc.dat"), HasSubstr("plain-pass"));
 
     TAccountTable table;
     table.Load();
-    ASSERT_EQ(table.GetCount(), 1U);
+    ASSERT_EQ(table.GetCount(), 2U);
+    EXPECT_EQ(table.At(1).conn.dialUpPassword, "dial-pass-t2");
     const TAccount& account = table.GetCurrentAccount();
     EXPECT_EQ(account.GetID(), 9);
     EXPECT_EQ(account.user.login, "timer");
     EXPECT_EQ(account.card.firstName, "Old Timer");
     EXPECT_EQ(account.user.password, "plain-pass");
     EXPECT_THAT(ReadFile(home_ / "acc.dat"), Not(HasSubstr("plain-pass")));
+    EXPECT_THAT(ReadFile(home_ / "acc.dat"), Not(HasSubstr("dial-pass-t2")));
 
     TAccountTable again;
     again.Load();
