@@ -83,11 +83,15 @@ std::optional<std::string> ProtectSecret(std::string_view secret)
     return sealed;
 }
 
+bool IsProtectedSecret(std::string_view text)
+{
+    return text.starts_with(kSecretMagic) && text.size() >= kSecretMagic.size() + kNonceSize + kTagSize;
+}
+
 std::optional<std::string> UnprotectSecret(std::string_view protectedSecret)
 {
     RequireSodium();
-    if (!protectedSecret.starts_with(kSecretMagic) ||
-        protectedSecret.size() < kSecretMagic.size() + kNonceSize + kTagSize)
+    if (!IsProtectedSecret(protectedSecret))
         return std::nullopt;
     TKey key;
     if (!LoadKey(key))

@@ -20,9 +20,6 @@ constexpr std::string_view kConfig = "Config";
 constexpr std::string_view kDialup = "Dialup";
 constexpr std::string_view kPasswordKey = "EmailPassword";
 
-/// What `ProtectSecret` makes begins with this; a stored password without it was written in the clear.
-constexpr std::string_view kProtectedMark = "QLS1";
-
 void WriteStrings(opstream& stream, std::initializer_list<const std::string*> strings)
 {
     for (const std::string* text : strings)
@@ -49,7 +46,7 @@ std::string ProtectPassword(std::string_view password)
 std::string ReadPassword(ipstream& stream, bool& readInClear)
 {
     std::string stored = stream.ReadString();
-    if (!stored.starts_with(kProtectedMark)) {
+    if (!IsProtectedSecret(stored)) {
         readInClear = readInClear || !stored.empty();
         return stored;
     }

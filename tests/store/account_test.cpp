@@ -111,6 +111,8 @@ TEST_F(AccountTest, APasswordWhoseKeyIsLostReadsAsEmpty)
     TAccountTable loaded;
     loaded.Load();
     EXPECT_EQ(loaded.GetCurrentAccount().user.password, "") << "never the protected bytes";
+    EXPECT_FALSE(loaded.GetCurrentAccount().HasPasswordReadInClear());
+    EXPECT_FALSE(IsProtectedSecret("QLS1 but a plain password"));
     EXPECT_EQ(loaded.GetCurrentAccount().user.login, "asmith");
 }
 
