@@ -54,8 +54,7 @@ int32_t ChooseImportBook(std::string_view name)
 }
 
 template <class Body>
-int RunImport(TAddressTables& tables, const Path& path, std::string_view caption, std::string_view bookName,
-              Body body)
+int RunImport(TAddressTables& tables, const Path& path, std::string_view caption, std::string_view bookName, Body body)
 {
     const std::optional<std::string> text = ReadImportText(path);
     if (!text)

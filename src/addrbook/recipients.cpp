@@ -83,8 +83,8 @@ int ResolveRecipientList(TAddressTables& tables, std::string_view entries, std::
     return count;
 }
 
-int ResolveAddressField(TAddressTables& tables, std::string_view literal, std::string_view entries,
-                        std::string& output, bool expand)
+int ResolveAddressField(TAddressTables& tables, std::string_view literal, std::string_view entries, std::string& output,
+                        bool expand)
 {
     const int count = ResolveRecipientList(tables, entries, output, expand);
     if (!literal.empty())

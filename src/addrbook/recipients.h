@@ -22,8 +22,8 @@ int ResolveRecipientList(TAddressTables& tables, std::string_view entries, std::
 
 /// The literal text, ", " and the resolved entries, each only when it is not empty; gives the count of
 /// `ResolveRecipientList`.
-int ResolveAddressField(TAddressTables& tables, std::string_view literal, std::string_view entries,
-                        std::string& output, bool expand);
+int ResolveAddressField(TAddressTables& tables, std::string_view literal, std::string_view entries, std::string& output,
+                        bool expand);
 
 /// One text for each entry that resolves; gives their number.
 int ResolveRecipientsIntoArray(TAddressTables& tables, std::string_view entries, std::vector<std::string>& array,

@@ -9,6 +9,8 @@ namespace quillet {
 namespace {
 
 constexpr std::string_view kCStyleWhiteSpace = " \t\n\v\f\r";
+// A folded line goes on after a blank or a tab, neither of which belongs to the value.
+constexpr std::string_view kFoldBlanks = " \t";
 
 bool IsWhiteSpace(int c)
 {
@@ -168,7 +170,7 @@ bool TVCard::Read(std::istream& stream)
             continue;
         while (IsWhiteSpace(stream.peek()) && ReadBoundedLine(stream, next, kMaxImportLine)) {
             if (line.size() < kMaxImportLine)
-                line.append(" ").append(Trim(WithoutCarriageReturn(std::move(next))));
+                line.append(" ").append(Trim(WithoutCarriageReturn(std::move(next)), kFoldBlanks));
         }
         TLineReader reader(line);
         std::string name = reader.Token(";:.");

@@ -30,8 +30,7 @@ protected:
     }
 
     /// Stores an address or group and gives its ID as the column holds it.
-    std::string AddRow(const std::string& realName, const std::string& internet,
-                       const char* type = addr::kTypeAddress)
+    std::string AddRow(const std::string& realName, const std::string& internet, const char* type = addr::kTypeAddress)
     {
         TAddressTableBase table(tables_.addr);
         TAddressRecord record(realName);
