@@ -67,6 +67,19 @@ std::string NextAddressId(Data4& addr)
     return next == ParseLong(counted) ? counted : Format("%0*ld", addr::kIdWidth, static_cast<long>(next));
 }
 
+std::vector<std::string> GroupMemberIds(Data4& groupItems, const std::string& groupId)
+{
+    std::vector<std::string> ids;
+    if (groupItems.SeekInTag(groupId, addr::kTagMembers) != 0)
+        return ids;
+    while (groupItems.KeyStartsWith(groupId)) {
+        ids.push_back(groupItems.FieldByName(addr::kMemberId).GetText());
+        if (groupItems.Skip(1) != 0)
+            break;
+    }
+    return ids;
+}
+
 void AssignAddressTexts(Data4& addr, const TAddressRecord& record)
 {
     addr.FieldByName(addr::kRealName).Assign(record.realName);
@@ -169,6 +182,11 @@ bool TAddressTableBase::Delete(int32_t recordNumber)
 {
     Remove(recordNumber);
     return true;
+}
+
+std::unique_ptr<TAddressTableBaseIterator> TAddressTableBase::CreateIterator()
+{
+    return std::make_unique<TAddressTableBaseIterator>(*this);
 }
 
 TAddressTableBaseIterator::TAddressTableBaseIterator(TAddressTableBase& table, std::string startKey,

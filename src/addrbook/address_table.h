@@ -3,8 +3,10 @@
 #include "fhtool/data4.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The address table ADDR holds every address and group, GRPITEM the members of groups. Both are opened with the
 // other databases; what is here works on them as they stand and does not close them.
@@ -69,6 +71,9 @@ std::string NotesKey(std::string_view notes);
 /// deleted rows included, so that no group or queued message that names a removed address reaches a new one.
 std::string NextAddressId(Data4& addr);
 
+/// The member IDs of a group, as GRPITEM lists them in its tag.
+std::vector<std::string> GroupMemberIds(Data4& groupItems, const std::string& groupId);
+
 class TAddressRecord;
 
 /// Stores the name, CompuServe address, phones and notes of the record, and the notes' sort key, in the row the
@@ -104,6 +109,8 @@ private:
     int32_t recordNumber_ = 0;
 };
 
+class TAddressTableBaseIterator;
+
 /// ADDR seen as a table of records found by record number. A found record lives in the table's buffer until the
 /// next find or step.
 class TAddressTableBase {
@@ -128,6 +135,9 @@ public:
     void Remove(int32_t recordNumber);
     bool Delete(int32_t recordNumber);
     void RemoveRecord(const TAddressRecord& record) { Remove(record.GetID()); }
+
+    /// Walks every row in name order.
+    std::unique_ptr<TAddressTableBaseIterator> CreateIterator();
 
     TAddressRecord& Buffer() { return buffer_; }
     Data4& Table() { return addr_; }

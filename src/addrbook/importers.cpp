@@ -1,6 +1,7 @@
 #include "addrbook/importers.h"
 
 #include "addrbook/address_books.h"
+#include "addrbook/address_group.h"
 #include "addrbook/vcard.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
@@ -316,13 +317,11 @@ std::string TAddressImportWriter::CreateGroupRecord(std::string_view name, int32
     if (addr.ReuseDeletedOrAppend() != 0)
         return {};
     addr.FieldByName(addr::kId).Assign(id);
-    std::string key = ToUpper(TrimRight(TrimLeft(TrimRight(name), "*")));
-    std::erase(key, ' ');
     addr.FieldByName(addr::kType).Assign(addr::kTypeGroup);
     addr.FieldByName(addr::kRealName).Assign(name);
     addr.FieldByName(addr::kInternet).Assign(name);
     addr.FieldByName(addr::kBookId).SetLong(bookId);
-    addr.FieldByName(addr::kBareInternet).Assign(Concat("*", key));
+    addr.FieldByName(addr::kBareInternet).Assign(GroupLookupKey(name));
     SetNotes(addr, "");
     return ColumnText(addr, addr::kId);
 }

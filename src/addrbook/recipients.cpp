@@ -36,15 +36,7 @@ std::string Resolve(TAddressTables& tables, std::string_view entry, bool expand,
         return {};
     path.push_back(id);
     // Collect the members first: expanding one of them moves GRPITEM.
-    std::vector<std::string> members;
-    Data4& items = tables.groupItems;
-    if (items.SeekInTag(id, addr::kTagMembers) == 0) {
-        while (items.KeyStartsWith(id)) {
-            members.push_back(items.FieldByName(addr::kMemberId).GetText());
-            if (items.Skip(1) != 0)
-                break;
-        }
-    }
+    const std::vector<std::string> members = GroupMemberIds(tables.groupItems, id);
     std::string resolved;
     for (const std::string& member : members)
         resolved += Resolve(tables, member, true, path) + ",";

@@ -1,6 +1,5 @@
-#include "addrbook/importers.h"
-
 #include "addrbook/address_books.h"
+#include "addrbook/importers.h"
 #include "addrbook/recipients.h"
 #include "address_fixture.h"
 #include "platform/text.h"
@@ -144,7 +143,8 @@ TEST_F(ImportersTest, ReadsCommaDelimitedLinesWithTheirGroups)
     const Path file = home_.Write("book.asc", "; a comment\n"
                                               "ann@example.org,Ann,cs1,h1,w1,f1,p1,notes here,Team Leads\r\n"
                                               "\"José Núñez\" <jose@example.org>,José,,,,,,,Team\n"
-                                              "caf\xe9@example.org,Caf\xe9 \x93" "Bar\x94\n"
+                                              "caf\xe9@example.org,Caf\xe9 \x93"
+                                              "Bar\x94\n"
                                               ",skipped,line\n"
                                               "solo@example.org\n"
                                               "esc\\,aped@example.org, \"Comma\\, Name\" ,,,,,,,, extra,fields\n"
@@ -194,8 +194,8 @@ TEST_F(ImportersTest, MovesAnAddressFromAnotherBook)
 TEST_F(ImportersTest, ChangesNothingForAFileThatCannotBeRead)
 {
     using Importer = int (*)(TAddressTables&, const Path&);
-    for (const Importer import : {Importer(ImportEudoraAddressBook), Importer(ImportVCardAddresses),
-                                  Importer(ImportAsciiAddressBook)}) {
+    for (const Importer import :
+         {Importer(ImportEudoraAddressBook), Importer(ImportVCardAddresses), Importer(ImportAsciiAddressBook)}) {
         EXPECT_EQ(import(tables_, home_ / "missing.txt"), 0);
         EXPECT_EQ(import(tables_, home_.GetPath()), 0) << "a directory";
     }
@@ -230,14 +230,10 @@ TEST(CommaDelimitedFields, FollowTheirEscapesAndQuotes)
         std::vector<std::string> fields;
     };
     const std::vector<Case> cases = {
-        {"a,b", {"a", "b", ""}},
-        {" a , b ,", {"a", "b", ""}},
-        {"a\\,b,c", {"a,b", "c", ""}},
-        {"a\\\\,b", {"a\\", "b", ""}},
-        {"end\\", {"end", "", ""}},
-        {"\"quoted\",\"\"x\"\",\"", {"quoted", "x", "\""}},
-        {"\"a,b\"", {"\"a", "b\"", ""}},
-        {"Zoë,日本", {"Zoë", "日本", ""}},
+        {"a,b", {"a", "b", ""}},         {" a , b ,", {"a", "b", ""}},
+        {"a\\,b,c", {"a,b", "c", ""}},   {"a\\\\,b", {"a\\", "b", ""}},
+        {"end\\", {"end", "", ""}},      {"\"quoted\",\"\"x\"\",\"", {"quoted", "x", "\""}},
+        {"\"a,b\"", {"\"a", "b\"", ""}}, {"Zoë,日本", {"Zoë", "日本", ""}},
     };
     for (const Case& c : cases) {
         std::string_view rest = c.line;

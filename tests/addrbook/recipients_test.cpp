@@ -83,8 +83,8 @@ TEST_F(RecipientsTest, EndsAtGroupsThatContainThemselves)
     const std::string self = AddRow("Self", "Self", addr::kTypeGroup);
     const std::string ring = AddRow("Ring", "Ring", addr::kTypeGroup);
     const std::string loop = AddGroup("Loop", {bob_, ring, self});
-    for (const auto& [group, member] : std::vector<std::pair<std::string, std::string>>{
-             {self, self}, {self, ann_}, {ring, loop}, {ring, cy_}}) {
+    for (const auto& [group, member] :
+         std::vector<std::pair<std::string, std::string>>{{self, self}, {self, ann_}, {ring, loop}, {ring, cy_}}) {
         tables_.groupItems.ReuseDeletedOrAppend();
         tables_.groupItems.FieldByName(addr::kGroupId).Assign(group);
         tables_.groupItems.FieldByName(addr::kMemberId).Assign(member);
@@ -92,9 +92,8 @@ TEST_F(RecipientsTest, EndsAtGroupsThatContainThemselves)
     EXPECT_EQ(Resolve(self, true), "Ann <ann@example.org>");
     // Members come in the order of their IDs; each group adds nothing where it meets itself again.
     EXPECT_EQ(Resolve(ring, true), "cy@example.org,bob@example.org,Ann <ann@example.org>");
-    EXPECT_EQ(Resolve(Concat(loop, ",", ring), true),
-              "bob@example.org,Ann <ann@example.org>,cy@example.org,"
-              "cy@example.org,bob@example.org,Ann <ann@example.org>");
+    EXPECT_EQ(Resolve(Concat(loop, ",", ring), true), "bob@example.org,Ann <ann@example.org>,cy@example.org,"
+                                                      "cy@example.org,bob@example.org,Ann <ann@example.org>");
 }
 
 TEST_F(RecipientsTest, PutsTypedAddressesBeforeTheBookEntries)

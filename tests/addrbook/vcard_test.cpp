@@ -24,10 +24,10 @@ TEST(VCard, FindsTheStartOfACard)
         const char* text;
         bool found;
     };
-    for (const Case& c : {Case{"begin:\tvcard\nfn:A\n", true}, Case{"BEGIN:VCARD\nFN:A\nEND:VCARD\n", true},
-                          Case{"  Begin : VCard \r\nFN:A\r\n", true}, Case{"BEGIN:VCALENDAR\nFN:A\n", false},
-                          Case{"BEGIN:VCALENDAR\nBEGIN:VCARD\nFN:A\n", true}, Case{"FN:A\nno card here", false},
-                          Case{"", false}}) {
+    for (const Case& c :
+         {Case{"begin:\tvcard\nfn:A\n", true}, Case{"BEGIN:VCARD\nFN:A\nEND:VCARD\n", true},
+          Case{"  Begin : VCard \r\nFN:A\r\n", true}, Case{"BEGIN:VCALENDAR\nFN:A\n", false},
+          Case{"BEGIN:VCALENDAR\nBEGIN:VCARD\nFN:A\n", true}, Case{"FN:A\nno card here", false}, Case{"", false}}) {
         TVCard card;
         EXPECT_EQ(card.ReadFromString(c.text), c.found) << c.text;
         EXPECT_EQ(card.GetValue("fn"), c.found ? "A" : "") << c.text;
