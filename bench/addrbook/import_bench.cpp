@@ -15,8 +15,8 @@ std::string AsciiBook()
 {
     std::string text;
     for (int i = 0; i < kAddresses; ++i)
-        text += Format("Person %d <person%d@example.org>,Person Number %d,,555-%04d,,,,A few notes on %d,Group %d\n",
-                       i, i, i, i % 10000, i, i % kGroups);
+        text += Format("Person %d <person%d@example.org>,Person Number %d,,555-%04d,,,,A few notes on %d,Group %d\n", i,
+                       i, i, i % 10000, i, i % kGroups);
     return text;
 }
 

@@ -58,8 +58,7 @@ std::vector<TGroupMember> TAddressGroup::Candidates(int32_t bookId)
     };
     for (TAddressTableBaseIterator it(table, addr::kTypeAddress); it.IsValid(); it.Next()) {
         const TAddressRecord& record = it.Current();
-        if (record.type == addr::kTypeAddress && (bookId == 0 || record.bookId == bookId) &&
-            !isMember(record.GetID()))
+        if (record.type == addr::kTypeAddress && (bookId == 0 || record.bookId == bookId) && !isMember(record.GetID()))
             candidates.push_back(MemberOf(record));
     }
     return candidates;

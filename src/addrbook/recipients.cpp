@@ -105,6 +105,28 @@ int ResolveRecipientsToArray(TAddressTables& tables, std::string_view literal, s
     return ResolveRecipientsIntoArray(tables, entries, array, expand);
 }
 
+int ResolveAddressField(TAddressTables& tables, const TQuilMessAddress& field, std::string& output, bool expand)
+{
+    return ResolveAddressField(tables, field.GetLiteral(), field.GetEntries(), output, expand);
+}
+
+int ResolveRecipientsToArray(TAddressTables& tables, const TQuilMessAddress& field, std::vector<std::string>& array,
+                             bool expand)
+{
+    return ResolveRecipientsToArray(tables, field.GetLiteral(), field.GetEntries(), array, expand);
+}
+
+void InstallAddressResolver(TAddressTables tables)
+{
+    TQuilMessage::SetAddressResolver([tables](const TQuilMessAddress& field, bool expand) mutable {
+        std::string resolved;
+        if (!tables.addr.IsOpen() || !tables.groupItems.IsOpen())
+            return field.GetLiteral();
+        ResolveAddressField(tables, field, resolved, expand);
+        return resolved;
+    });
+}
+
 int32_t FindAddressRecordId(Data4& addr, std::string_view entry)
 {
     const std::string_view trimmed = TrimRight(entry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addrbook/address_table.h"
+#include "store/quil_message.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,14 @@ int ResolveRecipientsIntoArray(TAddressTables& tables, std::string_view entries,
 /// The literal text when it is not empty, then one text for each entry that resolves; gives their number.
 int ResolveRecipientsToArray(TAddressTables& tables, std::string_view literal, std::string_view entries,
                              std::vector<std::string>& array, bool expand);
+
+// The same over a message's recipient field.
+int ResolveAddressField(TAddressTables& tables, const TQuilMessAddress& field, std::string& output, bool expand);
+int ResolveRecipientsToArray(TAddressTables& tables, const TQuilMessAddress& field, std::vector<std::string>& array,
+                             bool expand);
+
+/// Lets messages show and send their recipient fields through these tables, as long as they are open.
+void InstallAddressResolver(TAddressTables tables);
 
 /// The record number of the row with that ID, or -1.
 int32_t FindAddressRecordId(Data4& addr, std::string_view entry);

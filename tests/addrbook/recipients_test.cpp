@@ -117,6 +117,27 @@ TEST_F(RecipientsTest, PutsTypedAddressesBeforeTheBookEntries)
     EXPECT_TRUE(lines.empty());
 }
 
+TEST_F(RecipientsTest, ResolvesTheFieldsOfMessages)
+{
+    const std::string team = AddGroup("Team", {ann_, bob_});
+    TQuilMessAddress field;
+    field.SetLiteral("x@example.org");
+    field.SetEntries(Concat(team, ",", cy_));
+    std::string output;
+    EXPECT_EQ(ResolveAddressField(tables_, field, output, false), 2);
+    EXPECT_EQ(output, "x@example.org, \"Team\",cy@example.org");
+    std::vector<std::string> lines;
+    EXPECT_EQ(ResolveRecipientsToArray(tables_, field, lines, true), 3);
+
+    InstallAddressResolver(tables_);
+    EXPECT_EQ(TQuilMessage::ResolveAddressField(field, true),
+              "x@example.org, Ann <ann@example.org>,bob@example.org,cy@example.org");
+    TQuilMessage message;
+    message.To() = field;
+    EXPECT_THAT(message.GetHeaderBlock(), ::testing::HasSubstr("\"Team\""));
+    TQuilMessage::SetAddressResolver({});
+}
+
 TEST_F(RecipientsTest, ConvertsBetweenIdListsAndRecordNumbers)
 {
     EXPECT_EQ(FindAddressRecordId(tables_.addr, "1"), 1);
