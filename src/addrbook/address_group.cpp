@@ -21,6 +21,16 @@ std::string GroupLookupKey(std::string_view name)
     return Concat("*", key);
 }
 
+void AssignGroupColumns(Data4& addr, std::string_view name, std::string_view notes)
+{
+    TAddressRecord group{std::string(name)};
+    group.notes = notes;
+    addr.FieldByName(addr::kType).Assign(addr::kTypeGroup);
+    addr.FieldByName(addr::kInternet).Assign(name);
+    addr.FieldByName(addr::kBareInternet).Assign(GroupLookupKey(name));
+    AssignAddressTexts(addr, group);
+}
+
 TAddressGroup::TAddressGroup(TAddressTables tables, int32_t recordNumber)
     : tables_(std::move(tables)), recordNumber_(recordNumber)
 {
@@ -80,12 +90,7 @@ int32_t TAddressGroup::Save(std::string_view name, std::string_view notes)
     const std::string groupId = PadRight(addr.FieldByName(addr::kId).GetText(), addr::kIdWidth);
     name_ = std::string(TrimRight(name));
     notes_ = std::string(notes);
-    addr.FieldByName(addr::kType).Assign(addr::kTypeGroup);
-    addr.FieldByName(addr::kRealName).Assign(name_);
-    addr.FieldByName(addr::kInternet).Assign(name_);
-    addr.FieldByName(addr::kBareInternet).Assign(GroupLookupKey(name_));
-    addr.FieldByName(addr::kNotes).Assign(notes_);
-    addr.FieldByName(addr::kNotesKey).Assign(NotesKey(notes_));
+    AssignGroupColumns(addr, name_, notes_);
 
     Data4& items = tables_.groupItems;
     if (!Trim(groupId).empty())

@@ -12,6 +12,9 @@ namespace quillet {
 /// It fills PINTERNET of a group row.
 std::string GroupLookupKey(std::string_view name);
 
+/// Makes the row the table stands on a group of that name and notes, with no other text.
+void AssignGroupColumns(Data4& addr, std::string_view name, std::string_view notes);
+
 /// One member of a group, or an address that may become one.
 struct TGroupMember {
     int32_t recordNumber = 0;

@@ -55,16 +55,41 @@ std::string NotesKey(std::string_view notes)
     return std::string(CutToBytes(notes, addr::kNotesKeyLength));
 }
 
+namespace {
+
+/// As the column holds it: the first ID blank-padded, the others with leading zeros.
+std::string FormatAddressId(int64_t id)
+{
+    return id == 1 ? PadLeft("1", addr::kIdWidth) : Format("%0*ld", addr::kIdWidth, static_cast<long>(id));
+}
+
+void RecordIssuedId(int64_t id)
+{
+    if (HasSettings())
+        TQuilletConfig::WriteInt(kIdSection, kIdKey, static_cast<int>(id));
+}
+
+} // namespace
+
 std::string NextAddressId(Data4& addr)
 {
-    const std::string counted = NextKeyValue(addr, addr::kIdWidth, addr::kTagId, addr::kId);
-    int64_t next = ParseLong(counted);
+    int64_t next = ParseLong(NextKeyValue(addr, addr::kIdWidth, addr::kTagId, addr::kId));
     next = std::max(next, HighestDeletedId(addr) + 1);
     if (HasSettings())
         next = std::max<int64_t>(next, TQuilletConfig::GetInt(kIdSection, kIdKey, 0) + 1);
-    if (HasSettings())
-        TQuilletConfig::WriteInt(kIdSection, kIdKey, static_cast<int>(next));
-    return next == ParseLong(counted) ? counted : Format("%0*ld", addr::kIdWidth, static_cast<long>(next));
+    RecordIssuedId(next);
+    return FormatAddressId(next);
+}
+
+std::string TAddressIdSequence::Next()
+{
+    if (last_ == 0) {
+        const std::string id = NextAddressId(addr_);
+        last_ = ParseLong(id);
+        return id;
+    }
+    RecordIssuedId(++last_);
+    return FormatAddressId(last_);
 }
 
 std::vector<std::string> GroupMemberIds(Data4& groupItems, const std::string& groupId)

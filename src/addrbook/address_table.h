@@ -71,6 +71,17 @@ std::string NotesKey(std::string_view notes);
 /// deleted rows included, so that no group or queued message that names a removed address reaches a new one.
 std::string NextAddressId(Data4& addr);
 
+/// New IDs for a run of rows that nothing else adds rows between, such as one import: the table is asked once.
+class TAddressIdSequence {
+public:
+    explicit TAddressIdSequence(Data4 addr) : addr_(std::move(addr)) {}
+    std::string Next();
+
+private:
+    Data4 addr_;
+    int64_t last_ = 0;
+};
+
 /// The member IDs of a group, as GRPITEM lists them in its tag.
 std::vector<std::string> GroupMemberIds(Data4& groupItems, const std::string& groupId);
 

@@ -289,7 +289,7 @@ std::string TAddressImportWriter::StoreImportedAddress(const TAddressRecord& add
     const std::string key = BareAddressKey(address.internet);
     const bool found = !Trim(key).empty() && addr.SeekInTag(key, addr::kTagBareAddress) == 0;
     if (!found) {
-        const std::string id = NextAddressId(addr);
+        const std::string id = ids_.Next();
         if (addr.ReuseDeletedOrAppend() != 0)
             return {};
         addr.FieldByName(addr::kId).Assign(id);
@@ -313,16 +313,12 @@ std::string TAddressImportWriter::StoreImportedNameAndAddress(std::string_view r
 std::string TAddressImportWriter::CreateGroupRecord(std::string_view name, int32_t bookId)
 {
     Data4& addr = tables_.addr;
-    const std::string id = NextAddressId(addr);
+    const std::string id = ids_.Next();
     if (addr.ReuseDeletedOrAppend() != 0)
         return {};
     addr.FieldByName(addr::kId).Assign(id);
-    addr.FieldByName(addr::kType).Assign(addr::kTypeGroup);
-    addr.FieldByName(addr::kRealName).Assign(name);
-    addr.FieldByName(addr::kInternet).Assign(name);
+    AssignGroupColumns(addr, name, "");
     addr.FieldByName(addr::kBookId).SetLong(bookId);
-    addr.FieldByName(addr::kBareInternet).Assign(GroupLookupKey(name));
-    SetNotes(addr, "");
     return ColumnText(addr, addr::kId);
 }
 

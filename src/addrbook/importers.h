@@ -24,10 +24,10 @@ int ImportVCardAddresses(TAddressTables& tables, const Path& path);
 /// Comma-delimited lines of nine fields: address, name, CompuServe, home, work, fax, pager, notes, group.
 int ImportAsciiAddressBook(TAddressTables& tables, const Path& path);
 
-/// The writers of ADDR and GRPITEM that the importers share.
+/// The writers of ADDR and GRPITEM that the importers share. Nothing else adds rows to ADDR while one lives.
 class TAddressImportWriter {
 public:
-    explicit TAddressImportWriter(TAddressTables tables) : tables_(std::move(tables)) {}
+    explicit TAddressImportWriter(TAddressTables tables) : tables_(std::move(tables)), ids_(tables_.addr) {}
 
     /// Updates the row of the same bare address, whatever its book, or makes one; gives the row's ID. ADDR then
     /// stands on that row.
@@ -44,6 +44,7 @@ public:
 
 private:
     TAddressTables tables_;
+    TAddressIdSequence ids_;
 };
 
 /// One field of a comma-delimited line, taken from its front: up to a ',' that no backslash protects, blanks

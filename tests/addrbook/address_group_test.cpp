@@ -1,4 +1,5 @@
 #include "addrbook/address_group.h"
+#include "addrbook/importers.h"
 #include "addrbook/recipients.h"
 #include "address_fixture.h"
 #include "platform/text.h"
@@ -93,6 +94,28 @@ TEST_F(AddressGroupTest, KeepsMembersThatAreGroupsWhenSavedAgain)
     TAddressGroup again(tables_, record);
     EXPECT_THAT(Texts(again.Members()), ElementsAre("Ann", "*Inner", "Cy"));
     EXPECT_EQ(again.GetNotes(), "notes");
+}
+
+TEST_F(AddressGroupTest, KeepNothingOfTheDeletedRowThatANewGroupReuses)
+{
+    TAddressTableBase table(tables_.addr);
+    TAddressRecord old("Old");
+    old.internet = "old@example.org";
+    old.fax = "123";
+    old.bookId = 4;
+    table.Add(old);
+    table.Remove(1);
+    EXPECT_EQ(TAddressGroup(tables_, 0).Save("G", ""), 1);
+    EXPECT_EQ(table.Find(1)->fax, "");
+    EXPECT_EQ(table.Buffer().bookId, 0);
+    EXPECT_EQ(table.Buffer().GetName(), "*G");
+
+    table.Remove(1);
+    TAddressImportWriter writer(tables_);
+    EXPECT_EQ(writer.CreateGroupRecord("H", 7), "00000003");
+    EXPECT_EQ(table.Find(1)->notes, "");
+    EXPECT_EQ(table.Buffer().bookId, 7);
+    EXPECT_EQ(table.Buffer().GetName(), "*H");
 }
 
 } // namespace
