@@ -208,7 +208,7 @@ TEST_F(ImportersTest, PassesOverBinaryAndEndlessLines)
 {
     std::string binary;
     for (int i = 0; i < 200000; ++i)
-        binary.push_back(static_cast<char>(i * 7919 % 251));
+        binary.push_back(static_cast<char>(static_cast<unsigned>(i) * 7919U % 251U));
     const Path noise = home_.Write("noise.bin", binary);
     EXPECT_GE(ImportEudoraAddressBook(tables_, noise), 0);
     EXPECT_GE(ImportVCardAddresses(tables_, noise), 0);

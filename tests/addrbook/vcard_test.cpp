@@ -108,7 +108,7 @@ TEST(VCard, SurvivesBinaryAndEndlessLines)
 {
     std::string binary;
     for (int i = 0; i < 300000; ++i)
-        binary.push_back(static_cast<char>(i * 7919 % 256));
+        binary.push_back(static_cast<char>(static_cast<unsigned>(i) * 7919U % 256U));
     TVCard card;
     std::istringstream noise(binary);
     while (card.Read(noise)) {
