@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kWorking = "Working ...";
 constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// The file's text as UTF-8 without NUL bytes; nothing when it cannot be read.
 std::optional<std::string> ReadImportText(const Path& path)
@@ -29,6 +30,9 @@ std::optional<std::string> ReadImportText(const Path& path)
     }
     std::string text = ToValidUtf8(bytes);
     std::erase(text, '\0');
+    // Editors on other systems begin a UTF-8 file with a byte order mark, which is not part of its first line.
+    if (text.starts_with(kByteOrderMark))
+        text.erase(0, kByteOrderMark.size());
     return text;
 }
 

@@ -184,7 +184,9 @@ TEST_F(ImportersTest, MovesAnAddressFromAnotherBook)
     ann.bookId = 99;
     ann.fax = "123";
     table.WriteRecord(ann);
-    EXPECT_EQ(ImportAsciiAddressBook(tables_, home_.Write("a.asc", "ann@example.org,Ann B\n")), 1);
+    EXPECT_EQ(ImportAsciiAddressBook(tables_, home_.Write("a.asc", "\xEF\xBB\xBF"
+                                                                   "ann@example.org,Ann B\n")),
+              1);
     EXPECT_EQ(tables_.addr.RecordCount(), 1);
     EXPECT_EQ(table.Find(1)->bookId, BookId(kAsciiImportBook));
     EXPECT_EQ(table.Buffer().fax, "");
