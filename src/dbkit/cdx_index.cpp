@@ -65,7 +65,10 @@ struct TLeafLayout {
 
 size_t TrailingBlanks(std::string_view key)
 {
+    constexpr std::string_view kEightBlanks = "        ";
     size_t end = key.size();
+    while (end >= kEightBlanks.size() && key.substr(end - kEightBlanks.size(), kEightBlanks.size()) == kEightBlanks)
+        end -= kEightBlanks.size();
     while (end > 0 && key[end - 1] == ' ')
         --end;
     return key.size() - end;
@@ -73,10 +76,9 @@ size_t TrailingBlanks(std::string_view key)
 
 size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
 {
-    size_t n = 0;
-    while (n < limit && n < a.size() && n < b.size() && a[n] == b[n])
-        ++n;
-    return n;
+    const size_t length = std::min({limit, a.size(), b.size()});
+    return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(length), b.begin()).first -
+                               a.begin());
 }
 
 /// The bytes of a key that a leaf stores after the one before it.
@@ -945,6 +947,11 @@ TIndexPage& TCdxIndex::WritePage(uint32_t offset)
         ThrowKitError(kit::kWrite, "The index is open for reading only", file_.GetPath().native());
     MarkUnclean();
     return cache_.Write(offset);
+}
+
+void TCdxIndex::MarkUnclean(const Path& path)
+{
+    TFile(path, TFile::Mode::ReadWrite).WriteAt(kUncleanAt, std::string_view("\1", 1));
 }
 
 void TCdxIndex::MarkUnclean()
