@@ -157,8 +157,18 @@ public:
         records_.insert(records_.begin() + static_cast<ptrdiff_t>(i), entry.record);
     }
     void insert(size_t i, const TIndexEntry& entry) { insert(i, TRef{entry.key, entry.record}); }
-    void push_back(TRef entry) { insert(size(), entry); }
-    void push_back(const TIndexEntry& entry) { insert(size(), entry); }
+    void push_back(TRef entry)
+    {
+        Adopt(entry.key);
+        keys_.append(entry.key);
+        records_.push_back(entry.record);
+    }
+    void push_back(const TIndexEntry& entry) { push_back(TRef{entry.key, entry.record}); }
+    void reserve(size_t count, size_t length)
+    {
+        keys_.reserve(count * length);
+        records_.reserve(count);
+    }
     void pop_back() { resize(size() - 1); }
     void erase(size_t i)
     {
@@ -289,6 +299,7 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
     if (attribute > 3)
         Corrupt(path, "a page of unknown kind");
     const auto length = static_cast<size_t>(keyLength);
+    node.entries.reserve(std::min<size_t>(count, kIndexPageSize), length);
     if (!node.leaf) {
         if (kNodeHeader + count * (length + 8) > kIndexPageSize)
             Corrupt(path, "an inner page holds too many keys");
@@ -423,8 +434,8 @@ void WriteHeader(char* header, uint32_t root, int keyLength, uint8_t options, in
     StoreLittle<uint16_t>(header + kDescendingAt, descending ? 1 : 0);
     StoreLittle<uint16_t>(header + kFilterLengthAt, static_cast<uint16_t>(filter.empty() ? 0 : filter.size() + 1));
     StoreLittle<uint16_t>(header + kKeyExpressionLengthAt, static_cast<uint16_t>(expression.size() + 1));
-    std::memcpy(header + kExpressionsAt, expression.data(), expression.size());
-    std::memcpy(header + kExpressionsAt + expression.size() + 1, filter.data(), filter.size());
+    std::ranges::copy(expression, header + kExpressionsAt);
+    std::ranges::copy(filter, header + kExpressionsAt + expression.size() + 1);
 }
 
 class TBlankRecord : public TRecordView {
@@ -811,6 +822,9 @@ void TCdxIndex::Build(const Path& path, const std::vector<TTagDef>& tags, const 
             item.filter.emplace(tag.filter, fields);
         if (item.key.Width() < 1 || item.key.Width() > kMaxKeyLength)
             ThrowKitError(kit::kExpression, Concat("The key of tag ", tag.name, " is not 1 to 240 bytes long"),
+                          tag.expression);
+        if (kExpressionsAt + Trim(tag.expression).size() + Trim(tag.filter).size() + 2 > kHeaderSize)
+            ThrowKitError(kit::kExpression, Concat("The expressions of tag ", tag.name, " are too long"),
                           tag.expression);
         if (item.filter && item.filter->ResultType() != TExpression::Type::Logical)
             ThrowKitError(kit::kExpression, Concat("The filter of tag ", tag.name, " is not logical"), tag.filter);
