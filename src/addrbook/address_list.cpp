@@ -13,7 +13,7 @@ constexpr std::string_view kTypeHidden = "R";
 
 bool Matches(const TAddressRecord& record, std::string_view text)
 {
-    const std::array<const std::string*, 8> fields = {&record.realName, &record.internet, &record.compuServe,
+    const std::array<const std::string*, 8> fields = {&record.realName, &record.internet,  &record.compuServe,
                                                       &record.notes,    &record.homePhone, &record.workPhone,
                                                       &record.fax,      &record.pager};
     return std::ranges::any_of(fields, [text](const std::string* field) { return ContainsNoCase(*field, text); });

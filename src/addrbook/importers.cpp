@@ -330,19 +330,26 @@ std::string TAddressImportWriter::FindOrCreateGroup(std::string_view name, int32
 {
     if (name.empty())
         return {};
+    const std::string whole = ToUpper(Trim(name));
+    if (const auto known = groupIds_.find(whole); known != groupIds_.end())
+        return known->second;
     Data4& addr = tables_.addr;
-    const std::string wanted = ToUpper(TrimRight(name));
-    const std::string prefix = Concat(addr::kTypeGroup, wanted);
+    const std::string prefix = Concat(addr::kTypeGroup, ToUpper(TrimRight(name)));
+    std::string id;
     // The key holds the name's start; a group is the one whose whole name matches.
     if (addr.SeekInTag(prefix, addr::kTagName) == 0) {
-        while (addr.KeyStartsWith(prefix)) {
-            if (ToUpper(Trim(addr.FieldByName(addr::kRealName).GetText())) == ToUpper(Trim(name)))
-                return ColumnText(addr, addr::kId);
-            if (addr.Skip(1) != 0)
+        while (id.empty() && addr.KeyStartsWith(prefix)) {
+            if (ToUpper(Trim(addr.FieldByName(addr::kRealName).GetText())) == whole)
+                id = ColumnText(addr, addr::kId);
+            else if (addr.Skip(1) != 0)
                 break;
         }
     }
-    return CreateGroupRecord(name, bookId);
+    if (id.empty())
+        id = CreateGroupRecord(name, bookId);
+    if (!id.empty())
+        groupIds_.emplace(whole, id);
+    return id;
 }
 
 void TAddressImportWriter::AddGroupMember(const std::string& groupId, const std::string& memberId, bool once)

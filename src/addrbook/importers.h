@@ -3,6 +3,7 @@
 #include "addrbook/address_table.h"
 #include "platform/file.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,8 @@ public:
 private:
     TAddressTables tables_;
     TAddressIdSequence ids_;
+    /// The groups found or made, by their names upper-cased.
+    std::map<std::string, std::string> groupIds_;
 };
 
 /// One field of a comma-delimited line, taken from its front: up to a ',' that no backslash protects, blanks
