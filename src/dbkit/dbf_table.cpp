@@ -110,6 +110,41 @@ std::string FieldHeader(std::vector<TFieldInfo>& fields, bool withIndex)
     return header;
 }
 
+/// A memo as its blocks hold it: type, length and bytes, padded to whole blocks.
+std::string MemoEntry(std::string_view bytes, uint32_t blockSize)
+{
+    const uint64_t blocks = (kMemoEntryHeader + bytes.size() + blockSize - 1) / blockSize;
+    std::string entry(kMemoEntryHeader, '\0');
+    StoreBig<uint32_t>(entry.data(), kMemoTypeText);
+    StoreBig<uint32_t>(entry.data() + 4, static_cast<uint32_t>(bytes.size()));
+    entry += bytes;
+    entry.resize(blocks * blockSize, '\0');
+    return entry;
+}
+
+/// Bytes for a new file, written in large pieces.
+class TChunkedWriter {
+public:
+    explicit TChunkedWriter(TFile& file) : file_(file) {}
+    void Add(std::string_view bytes)
+    {
+        pending_ += bytes;
+        if (pending_.size() >= kChunkBytes)
+            Spill();
+    }
+    void Spill()
+    {
+        file_.WriteAt(written_, pending_);
+        written_ += pending_.size();
+        pending_.clear();
+    }
+
+private:
+    TFile& file_;
+    std::string pending_;
+    uint64_t written_ = 0;
+};
+
 std::string MemoFileHeader(uint64_t nextBlock)
 {
     std::string header(kMemoHeader, '\0');
@@ -274,6 +309,7 @@ uint64_t TDbfTable::RecordOffset(uint32_t record) const
 
 void TDbfTable::Load(uint32_t record)
 {
+    standing_.reset();
     buffer_.assign(recordLength_, ' ');
     if (data_.ReadAt(RecordOffset(record), buffer_) < recordLength_)
         Damaged(dataPath_, "a record is cut short");
@@ -284,6 +320,7 @@ void TDbfTable::Load(uint32_t record)
 
 void TDbfTable::PositionAtEof()
 {
+    standing_.reset();
     record_ = count_ + 1;
     buffer_.assign(recordLength_, ' ');
     stored_ = buffer_;
@@ -310,6 +347,7 @@ void TDbfTable::StandOn(const std::optional<TIndexEntry>& entry, bool atEnd)
         ThrowKitError(kit::kIndexCorrupt, "The index names a record that the table does not have",
                       index_->GetPath().native());
     Load(entry->record);
+    standing_ = entry;
 }
 
 int TDbfTable::Top()
@@ -390,10 +428,13 @@ int TDbfTable::SkipInTag(int64_t count)
             return kit::kBof;
         }
     } else {
-        at = EntryOfCurrent();
+        at = standing_ ? standing_ : EntryOfCurrent();
     }
     for (; steps > 0; --steps) {
         std::optional<TIndexEntry> next = forward ? tag_->After(*at) : tag_->Before(*at);
+        // A damaged tree could lead a walk in circles.
+        if (next && (forward ? !(*at < *next) : !(*next < *at)))
+            ThrowKitError(kit::kIndexCorrupt, "The index lists its keys out of order", index_->GetPath().native());
         if (!next) {
             if (count > 0) {
                 PositionAtEof();
@@ -542,14 +583,12 @@ std::string TDbfTable::MemoText(int column)
 uint64_t TDbfTable::WriteMemo(std::string_view bytes)
 {
     const uint64_t block = nextBlock_;
-    const uint64_t blocks = (kMemoEntryHeader + bytes.size() + blockSize_ - 1) / blockSize_;
-    if (block + blocks > UINT32_MAX || bytes.size() > UINT32_MAX)
+    if (bytes.size() > UINT32_MAX - kMemoEntryHeader)
+        ThrowKitError(kit::kMemoWrite, "A memo is too large", memo_->GetPath().native());
+    const std::string entry = MemoEntry(bytes, blockSize_);
+    const uint64_t blocks = entry.size() / blockSize_;
+    if (block + blocks > UINT32_MAX)
         ThrowKitError(kit::kMemoWrite, "The memo file is full", memo_->GetPath().native());
-    std::string entry(kMemoEntryHeader, '\0');
-    StoreBig<uint32_t>(entry.data(), kMemoTypeText);
-    StoreBig<uint32_t>(entry.data() + 4, static_cast<uint32_t>(bytes.size()));
-    entry += bytes;
-    entry.resize(blocks * blockSize_, '\0');
     memo_->WriteAt(block * blockSize_, entry);
     char next[4];
     StoreBig<uint32_t>(next, static_cast<uint32_t>(block + blocks));
@@ -649,6 +688,8 @@ int TDbfTable::Commit()
     }
     stored_ = buffer_;
     changed_ = false;
+    if (!changes.empty())
+        standing_.reset();
     for (const TChange& change : changes) {
         if (change.before)
             change.tag->Remove({*change.before, record_});
@@ -695,6 +736,7 @@ void TDbfTable::CreateIndex(const std::vector<TTagDef>& tags)
     Commit();
     const std::string selected = tag_ ? tag_->Name() : "";
     tag_ = nullptr;
+    standing_.reset();
     index_.reset();
     const Path indexPath = WithExtension(dataPath_, ".CDX");
     if (tags.empty()) {
@@ -727,30 +769,28 @@ void TDbfTable::Rewrite(const std::function<bool(uint32_t, bool)>& keep)
     uint32_t kept = 0;
     {
         TFile file(packing, TFile::Mode::Create);
-        std::string out = header_;
-        StoreLittle<uint32_t>(out.data() + 4, 0);
-        uint64_t written = 0;
+        TChunkedWriter out(file);
+        out.Add(header_);
         ForEachRecord([&](const TRecordView& record) {
             if (!keep(record.RecordNumber(), record.IsDeleted()))
                 return;
             const char* start = record.FieldBytes(0).data() - fields_[0].offset;
-            out.append(start, recordLength_);
+            out.Add(std::string_view(start, recordLength_));
             ++kept;
-            if (out.size() >= kChunkBytes) {
-                file.WriteAt(written, out);
-                written += out.size();
-                out.clear();
-            }
         });
-        out += kFileEnd;
-        file.WriteAt(written, out);
+        out.Add(std::string_view(&kFileEnd, 1));
+        out.Spill();
         char countBytes[4];
         StoreLittle<uint32_t>(countBytes, kept);
         file.WriteAt(4, std::string_view(countBytes, sizeof countBytes));
         file.Sync();
     }
+    const bool indexed = index_ != nullptr;
     index_.reset();
     tag_ = nullptr;
+    // The records move: until the index is made again, it must not be trusted.
+    if (indexed)
+        TCdxIndex::MarkUnclean(WithExtension(dataPath_, ".CDX"));
     data_ = TFile();
     RenameFile(packing, dataPath_);
     SyncDirectory(dataPath_.parent_path());
@@ -781,9 +821,10 @@ void TDbfTable::CompressMemo()
         TFile data(newData, TFile::Mode::Create);
         TFile memo(newMemo, TFile::Mode::Create);
         uint64_t next = kMemoHeader / kMemoBlockSize;
-        std::string out = header_;
-        StoreLittle<uint32_t>(out.data() + 4, count_);
-        uint64_t written = 0;
+        std::string header = header_;
+        StoreLittle<uint32_t>(header.data() + 4, count_);
+        TChunkedWriter out(data);
+        out.Add(header);
         for (uint32_t record = 1; record <= count_; ++record) {
             Load(record);
             for (size_t column = 0; column < fields_.size(); ++column) {
@@ -792,27 +833,17 @@ void TDbfTable::CompressMemo()
                 const std::string bytes = MemoText(static_cast<int>(column));
                 std::string number;
                 if (!bytes.empty()) {
-                    const uint64_t blocks = (kMemoEntryHeader + bytes.size() + kMemoBlockSize - 1) / kMemoBlockSize;
-                    std::string entry(kMemoEntryHeader, '\0');
-                    StoreBig<uint32_t>(entry.data(), kMemoTypeText);
-                    StoreBig<uint32_t>(entry.data() + 4, static_cast<uint32_t>(bytes.size()));
-                    entry += bytes;
-                    entry.resize(blocks * kMemoBlockSize, '\0');
+                    const std::string entry = MemoEntry(bytes, kMemoBlockSize);
                     memo.WriteAt(next * kMemoBlockSize, entry);
                     number = Format("%*llu", kMemoWidth, static_cast<unsigned long long>(next));
-                    next += blocks;
+                    next += entry.size() / kMemoBlockSize;
                 }
                 std::memcpy(buffer_.data() + fields_[column].offset, PadRight(number, kMemoWidth).data(), kMemoWidth);
             }
-            out += buffer_;
-            if (out.size() >= kChunkBytes) {
-                data.WriteAt(written, out);
-                written += out.size();
-                out.clear();
-            }
+            out.Add(buffer_);
         }
-        out += kFileEnd;
-        data.WriteAt(written, out);
+        out.Add(std::string_view(&kFileEnd, 1));
+        out.Spill();
         memo.WriteAt(0, MemoFileHeader(next));
         data.Sync();
         memo.Sync();

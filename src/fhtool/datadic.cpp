@@ -23,7 +23,8 @@ std::string Value(const TProfile& profile, std::string_view section, std::string
 int CountKeys(const TProfile& profile, std::string_view section, char prefix)
 {
     int count = 0;
-    while (count < kMaxEntries && !Value(profile, section, Concat(std::string(1, prefix), std::to_string(count + 1))).empty())
+    while (count < kMaxEntries &&
+           !Value(profile, section, Concat(std::string(1, prefix), std::to_string(count + 1))).empty())
         ++count;
     return count;
 }
@@ -178,13 +179,11 @@ Data4 DataDictionary::Open(std::string_view rawName, bool rebuild, bool createSi
             }
         }
         if (lastResult_ < 0 && !context_->readOnly) {
-            if (createSilently ||
-                AskYesNo(path.native(), "Open Error : Create", PromptIcon::Question)) {
+            if (createSilently || AskYesNo(path.native(), "Open Error : Create", PromptIcon::Question)) {
                 if (!definition) {
                     ShowInformation(path.native(), "Unknown Database");
                 } else {
-                    const int created =
-                        table.Create(*context_, path, definition->fields, definition->tags);
+                    const int created = table.Create(*context_, path, definition->fields, definition->tags);
                     context_->errorCode = 0;
                     if (created < 0)
                         ShowError(path.native(), "Creation Error");
@@ -219,8 +218,8 @@ Data4 DataDictionary::Open(std::string_view rawName, bool rebuild, bool createSi
                 table.SelectTag(tag.name.c_str());
     } catch (const TDbKitError&) {
         table.Close();
-        context_->reportOpenError = context_->reportExpression = context_->reportFieldName =
-            context_->reportTagName = true;
+        context_->reportOpenError = context_->reportExpression = context_->reportFieldName = context_->reportTagName =
+            true;
         context_->safety = context_->autoOpenIndex = true;
         throw;
     }
@@ -272,8 +271,8 @@ bool DataDictionary::MigrateTable(Data4& table, const std::string& alias)
         TDbfTable::Create(building, definition->fields, {});
         {
             TDbfTable target(building);
-            const int columns = std::min<int>(static_cast<int>(old->Fields().size()),
-                                              static_cast<int>(target.Fields().size()));
+            const int columns =
+                std::min<int>(static_cast<int>(old->Fields().size()), static_cast<int>(target.Fields().size()));
             for (uint32_t record = 1; record <= old->RecordCount(); ++record) {
                 old->Go(record);
                 target.AppendBlank();

@@ -12,9 +12,10 @@ using ::testing::HasSubstr;
 
 TEST(TableDefinitions, ReadTokensAsTheFileGivesThem)
 {
-    const std::string text = "[T]\nf1 = NAME  |  C | 12 | 0 \nf2=ABCDEFGHIJKL|N|5|2\nf4=LOST|C|1|0\n"
-                             "k1=Plain|NAME|.NOT. DELETED()\nk2=Down|NAME|.T.|D|U\nk3=ABCDEFGHIJKLMNOPQRST|NAME|.T.|a|c\n"
-                             "k4=Err|NAME|.T.|d|e\nk5=Collapsed|NAME||D\n";
+    const std::string text =
+        "[T]\nf1 = NAME  |  C | 12 | 0 \nf2=ABCDEFGHIJKL|N|5|2\nf4=LOST|C|1|0\n"
+        "k1=Plain|NAME|.NOT. DELETED()\nk2=Down|NAME|.T.|D|U\nk3=ABCDEFGHIJKLMNOPQRST|NAME|.T.|a|c\n"
+        "k4=Err|NAME|.T.|d|e\nk5=Collapsed|NAME||D\n";
     const auto definition = ParseDBStruct(text, "T");
     ASSERT_TRUE(definition);
     ASSERT_EQ(definition->fields.size(), 2u);
@@ -106,9 +107,15 @@ TEST_F(DataDictionaryTest, CreatesTheShippedTablesThatOtherToolsRead)
     const std::string keys = RunTool("index_dump", {"--type=char", "--tag=ALL", "MESS.CDX"});
     EXPECT_THAT(keys, HasSubstr("00000003"));
     EXPECT_THAT(keys, HasSubstr("00000002"));
-    const std::string rows =
-        RunTool("python3", {"-c", "import dbfread\n"
-                                  "for r in dbfread.DBF('MESS.DBF'): print(r['ID'], r['FCID'], r['RECDATE'], r['BODY'])"});
+    // The tool comes with the test packages of scripts/packages; without it there is nothing to compare with.
+    try {
+        RunTool("python3", {"-c", "import dbfread"});
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    }
+    const std::string rows = RunTool(
+        "python3", {"-c", "import dbfread\n"
+                          "for r in dbfread.DBF('MESS.DBF'): print(r['ID'], r['FCID'], r['RECDATE'], r['BODY'])"});
     EXPECT_THAT(rows, HasSubstr("00000002 __IN 2026-12-02 body 2"));
     EXPECT_THAT(rows, HasSubstr("1 __IN 2026-12-01 body 1"));
 }
