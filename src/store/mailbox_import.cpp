@@ -112,7 +112,13 @@ bool TImporter::Store(TImportRule rule)
     TQuilMessage message;
     MessageFromMessData(message, raw_);
     lines_ = 0;
-    if (table_.AppendMessage(message) <= 0) {
+    int32_t record = -1;
+    try {
+        record = table_.AppendMessage(message);
+    } catch (const std::exception&) {
+        // Reported once, when the import ends.
+    }
+    if (record <= 0) {
         failed_ = true;
         return false;
     }
@@ -133,8 +139,7 @@ uint64_t FileSizeOf(const Path& file)
     return error ? 0 : static_cast<uint64_t>(size);
 }
 
-void OpenDisplay(std::optional<TProgressScope>& display, std::string_view title, std::string_view text,
-                 uint64_t size)
+void OpenDisplay(std::optional<TProgressScope>& display, std::string_view title, std::string_view text, uint64_t size)
 {
     display.emplace(title, 0, static_cast<int64_t>(size));
     SetProgressText(text);

@@ -160,8 +160,7 @@ bool WantsAlternatives(const TMessProperties& properties)
     return properties.sendAsHtml || properties.sendAsRtf || properties.sendAsEnriched || properties.sendAsTx;
 }
 
-std::unique_ptr<TMimeObject> BuildAlternatives(std::unique_ptr<TMimeObject> text, TQuilMessage& message,
-                                               int16_t floor)
+std::unique_ptr<TMimeObject> BuildAlternatives(std::unique_ptr<TMimeObject> text, TQuilMessage& message, int16_t floor)
 {
     const TMessProperties& properties = message.Properties();
     const int16_t code = properties.encoding;
@@ -249,8 +248,11 @@ void SetReceiptsAndPriority(TMessFields& fields, const TMessProperties& properti
         fields.SetValue("X-Confirm-Reading-To", replyTo);
     if (properties.priority != 0) {
         fields.SetValue("X-Priority", std::to_string(properties.priority));
+        // A carried "urgent" would contradict a lower priority.
         if (properties.priority == kPriorityUrgent)
             fields.SetValue("Priority", "urgent");
+        else
+            fields.RemoveValue("Priority");
     } else {
         fields.RemoveValue("X-Priority");
         fields.RemoveValue("Priority");

@@ -140,8 +140,8 @@ void RecordReceivedForm(TMessProperties& properties, const TTextMime& text)
     properties.sendAsHtml = text.GetHtmlPart() != nullptr;
     properties.sendAsEnriched = !properties.sendAsHtml && text.GetEnrichedPart() != nullptr;
     properties.sendAsRtf = !properties.sendAsHtml && !properties.sendAsEnriched && text.GetRtfPart() != nullptr;
-    properties.sendAsTx = !properties.sendAsHtml && !properties.sendAsEnriched && !properties.sendAsRtf &&
-                          text.GetTxPart() != nullptr;
+    properties.sendAsTx =
+        !properties.sendAsHtml && !properties.sendAsEnriched && !properties.sendAsRtf && text.GetTxPart() != nullptr;
 }
 
 /// The part the body comes from, or null when none fits.
@@ -199,28 +199,17 @@ void TTextMime::Classify(TMimeObject& part)
         return;
     }
     switch (KindOf(part)) {
-    case PartKind::Tx:
-        tx_ = &part;
-        break;
-    case PartKind::Rtf:
-        rtf_ = &part;
-        break;
-    case PartKind::Html:
-        html_ = &part;
-        break;
-    case PartKind::Enriched:
-        enriched_ = &part;
-        break;
-    case PartKind::VCard:
-        vcard_ = &part;
-        break;
+    case PartKind::Tx: tx_ = &part; break;
+    case PartKind::Rtf: rtf_ = &part; break;
+    case PartKind::Html: html_ = &part; break;
+    case PartKind::Enriched: enriched_ = &part; break;
+    case PartKind::VCard: vcard_ = &part; break;
     case PartKind::Plain:
         if (!firstPlain_)
             firstPlain_ = &part;
         plain_.push_back(&part);
         break;
-    case PartKind::Attachment:
-        break;
+    case PartKind::Attachment: break;
     }
 }
 
