@@ -173,11 +173,18 @@ void BM_StoreLargeAttachment(benchmark::State& state)
     const std::string encoded = QByteArray::fromStdString(content).toBase64().toStdString();
     content.clear();
     content.shrink_to_fit();
-    std::vector<std::string> lines = {"From: ann@example.org", "Subject: Large",
-                                      "Content-Type: multipart/mixed; boundary=\"b\"", "", "--b",
-                                      "Content-Type: text/plain", "", "The file is attached.", "--b",
+    std::vector<std::string> lines = {"From: ann@example.org",
+                                      "Subject: Large",
+                                      "Content-Type: multipart/mixed; boundary=\"b\"",
+                                      "",
+                                      "--b",
+                                      "Content-Type: text/plain",
+                                      "",
+                                      "The file is attached.",
+                                      "--b",
                                       "Content-Type: application/octet-stream; name=\"large.bin\"",
-                                      "Content-Transfer-Encoding: base64", ""};
+                                      "Content-Transfer-Encoding: base64",
+                                      ""};
     std::vector<std::string> body;
     for (size_t at = 0; at < encoded.size(); at += 76)
         body.push_back(encoded.substr(at, 76));

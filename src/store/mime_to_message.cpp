@@ -253,7 +253,8 @@ void CollectInlineParts(TTXDocExternals& externals, TMimeObject& part)
     ForEachLeaf(part, [&externals](TMimeObject& leaf) {
         if (!IsAttachmentPart(leaf))
             return;
-        std::string_view id = Trim(leaf.GetField("Content-ID"), " \t");
+        const std::string field = leaf.GetField("Content-ID");
+        std::string_view id = Trim(field, " \t");
         if (id.size() < 2)
             return;
         if (id.starts_with('<'))
