@@ -285,7 +285,13 @@ void MimePartToAttachment(TQuilMessage& message, TMimeObject& part)
             return;
         if (leaf.GetFilePath().empty())
             leaf.SaveToDownloadDirectory();
-        TQuilAttachment attachment(leaf.GetName(), leaf.GetDescription());
+        // A sender's name with no saved file behind it would name a file of the working directory when the message
+        // is sent on; such an attachment keeps the name as its description and no file.
+        const bool saved = IsInDownloadDirectory(leaf.GetFilePath());
+        std::string description = leaf.GetDescription();
+        if (!saved && description.empty())
+            description = leaf.GetSuggestedName();
+        TQuilAttachment attachment(saved ? leaf.GetFilePath().string() : std::string(), description);
         attachment.type = leaf.GetType();
         attachment.subtype = leaf.GetSubtype();
         attachment.encoding = leaf.GetEncoding();

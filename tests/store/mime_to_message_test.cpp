@@ -110,6 +110,23 @@ TEST(MimeToMessage, APictureWithoutADownloadDirectoryTravelsInsideTheDocument)
     EXPECT_EQ(externals.Object(0).type, "gif");
 }
 
+TEST(MimeToMessage, AnAttachmentThatWasNotSavedNamesNoLocalFile)
+{
+    const TScratchHome home;
+    ReplaceFile("acc.dat", "the user's own accounts");
+    TQuilMessage message = Receive("Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                                   "--b1\r\nContent-Type: text/plain\r\n\r\nHello\r\n"
+                                   "--b1\r\nContent-Type: application/octet-stream; name=\"acc.dat\"\r\n"
+                                   "Content-Transfer-Encoding: base64\r\n\r\nQUJD\r\n--b1--\r\n");
+    ASSERT_EQ(message.GetAttachmentCount(), 1u);
+    EXPECT_EQ(message.Attachments().At(0).file, "");
+    EXPECT_EQ(message.Attachments().At(0).description, "acc.dat");
+
+    message.Properties().type = TMessProperties::kOutgoing;
+    TMessData out;
+    EXPECT_THROW(MessageToMime(out, message, kEncodingQuotedPrintable), TMimeError);
+}
+
 TEST(MimeToMessage, AReceivedNativeDocumentIsTakenUnchanged)
 {
     const std::string document = DocumentOf("<p>Native <b>text</b></p>");
