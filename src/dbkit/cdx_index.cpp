@@ -40,6 +40,8 @@ constexpr uint16_t kAttributeLeaf = 2;
 constexpr int kMaxDepth = 32;
 constexpr int kMaxNeighbourSteps = 64;
 constexpr int32_t kNone = -1;
+/// What the decoded forms of the pages used last may take.
+constexpr size_t kDecodedBudget = 3 << 20;
 
 [[noreturn]] void Corrupt(const Path& path, std::string_view what)
 {
@@ -63,7 +65,10 @@ struct TLeafLayout {
 
 size_t TrailingBlanks(std::string_view key)
 {
+    constexpr std::string_view kEightBlanks = "        ";
     size_t end = key.size();
+    while (end >= kEightBlanks.size() && key.substr(end - kEightBlanks.size(), kEightBlanks.size()) == kEightBlanks)
+        end -= kEightBlanks.size();
     while (end > 0 && key[end - 1] == ' ')
         --end;
     return key.size() - end;
@@ -71,10 +76,9 @@ size_t TrailingBlanks(std::string_view key)
 
 size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
 {
-    size_t n = 0;
-    while (n < limit && n < a.size() && n < b.size() && a[n] == b[n])
-        ++n;
-    return n;
+    const size_t length = std::min({limit, a.size(), b.size()});
+    return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(length), b.begin()).first -
+                               a.begin());
 }
 
 /// The bytes of a key that a leaf stores after the one before it.
@@ -95,12 +99,13 @@ TLeafLayout LayoutFor(int keyLength, uint32_t highest, size_t dataSize)
     return layout;
 }
 
-TLeafLayout LeafLayout(const std::vector<TIndexEntry>& entries, int keyLength)
+template <class Entries>
+TLeafLayout LeafLayout(const Entries& entries, int keyLength)
 {
     uint32_t highest = 1;
     size_t dataSize = 0;
     std::string_view previous;
-    for (const TIndexEntry& entry : entries) {
+    for (const auto entry : entries) {
         highest = std::max(highest, entry.record);
         dataSize += StoredBytes(previous, entry.key);
         previous = entry.key;
@@ -110,13 +115,108 @@ TLeafLayout LeafLayout(const std::vector<TIndexEntry>& entries, int keyLength)
 
 } // namespace
 
+/// The entries of one node, their keys side by side in one buffer. All keys of a list have one length.
+class TEntryList {
+public:
+    struct TRef {
+        std::string_view key;
+        uint32_t record;
+
+        operator TIndexEntry() const { return {std::string(key), record}; }
+        bool operator==(const TIndexEntry& other) const { return key == other.key && record == other.record; }
+        bool operator<(const TIndexEntry& other) const
+        {
+            const int order = key.compare(other.key);
+            return order < 0 || (order == 0 && record < other.record);
+        }
+    };
+
+    class TIterator {
+    public:
+        TIterator(const TEntryList& list, size_t at) : list_(&list), at_(at) {}
+        TRef operator*() const { return (*list_)[at_]; }
+        TIterator& operator++() { return ++at_, *this; }
+        bool operator!=(const TIterator& other) const { return at_ != other.at_; }
+
+    private:
+        const TEntryList* list_;
+        size_t at_;
+    };
+
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    TRef operator[](size_t i) const { return {std::string_view(keys_).substr(i * length_, length_), records_[i]}; }
+    TRef back() const { return (*this)[size() - 1]; }
+    TIterator begin() const { return {*this, 0}; }
+    TIterator end() const { return {*this, size()}; }
+
+    void insert(size_t i, TRef entry)
+    {
+        Adopt(entry.key);
+        keys_.insert(i * length_, entry.key);
+        records_.insert(records_.begin() + static_cast<ptrdiff_t>(i), entry.record);
+    }
+    void insert(size_t i, const TIndexEntry& entry) { insert(i, TRef{entry.key, entry.record}); }
+    void push_back(TRef entry)
+    {
+        Adopt(entry.key);
+        keys_.append(entry.key);
+        records_.push_back(entry.record);
+    }
+    void push_back(const TIndexEntry& entry) { push_back(TRef{entry.key, entry.record}); }
+    void reserve(size_t count, size_t length)
+    {
+        keys_.reserve(count * length);
+        records_.reserve(count);
+    }
+    void pop_back() { resize(size() - 1); }
+    void erase(size_t i)
+    {
+        keys_.erase(i * length_, length_);
+        records_.erase(records_.begin() + static_cast<ptrdiff_t>(i));
+    }
+    void set(size_t i, TRef entry)
+    {
+        keys_.replace(i * length_, length_, entry.key);
+        records_[i] = entry.record;
+    }
+    void resize(size_t count)
+    {
+        keys_.resize(count * length_);
+        records_.resize(count);
+    }
+    /// The entries from `from` on.
+    TEntryList Tail(size_t from) const
+    {
+        TEntryList tail;
+        tail.length_ = length_;
+        tail.keys_ = keys_.substr(from * length_);
+        tail.records_.assign(records_.begin() + static_cast<ptrdiff_t>(from), records_.end());
+        return tail;
+    }
+    size_t Bytes() const { return keys_.capacity() + records_.capacity() * sizeof(uint32_t); }
+
+private:
+    void Adopt(std::string_view key)
+    {
+        if (empty())
+            length_ = key.size();
+        else if (key.size() != length_)
+            throw std::logic_error("index keys of different lengths");
+    }
+
+    size_t length_ = 0;
+    std::string keys_;
+    std::vector<uint32_t> records_;
+};
+
 struct TCdxTag::TNode {
     uint32_t offset = 0;
     bool leaf = true;
     bool root = false;
     int32_t left = kNone;
     int32_t right = kNone;
-    std::vector<TIndexEntry> entries;
+    TEntryList entries;
     std::vector<uint32_t> children;
 };
 
@@ -127,10 +227,7 @@ using TNode = TCdxTag::TNode;
 /// What a decoded node takes in memory.
 size_t NodeBytes(const TNode& node)
 {
-    size_t bytes = sizeof node + node.children.capacity() * sizeof(uint32_t);
-    for (const TIndexEntry& entry : node.entries)
-        bytes += sizeof entry + (entry.key.capacity() > 15 ? entry.key.capacity() + 1 : 0);
-    return bytes;
+    return sizeof node + node.children.capacity() * sizeof(uint32_t) + node.entries.Bytes();
 }
 
 bool NodeFits(const TNode& node, int keyLength)
@@ -173,7 +270,7 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
     size_t top = kIndexPageSize;
     std::string_view previous;
     char* at = p + kLeafHeader;
-    for (const TIndexEntry& entry : node.entries) {
+    for (const auto entry : node.entries) {
         const size_t trail = TrailingBlanks(entry.key);
         const size_t shared = SharedPrefix(previous, entry.key, entry.key.size() - trail);
         const size_t rest = entry.key.size() - trail - shared;
@@ -202,12 +299,13 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
     if (attribute > 3)
         Corrupt(path, "a page of unknown kind");
     const auto length = static_cast<size_t>(keyLength);
+    node.entries.reserve(std::min<size_t>(count, kIndexPageSize), length);
     if (!node.leaf) {
         if (kNodeHeader + count * (length + 8) > kIndexPageSize)
             Corrupt(path, "an inner page holds too many keys");
         const char* at = p + kNodeHeader;
         for (size_t i = 0; i < count; ++i, at += length + 8) {
-            node.entries.push_back({std::string(at, length), LoadBig<uint32_t>(at + length)});
+            node.entries.push_back(TEntryList::TRef{std::string_view(at, length), LoadBig<uint32_t>(at + length)});
             node.children.push_back(LoadBig<uint32_t>(at + length + 4));
         }
         return node;
@@ -239,7 +337,7 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
         std::string key = previous.substr(0, shared);
         key.append(p + top, rest);
         key.append(trail, ' ');
-        node.entries.push_back({key, record});
+        node.entries.push_back(TEntryList::TRef{key, record});
         previous = std::move(key);
     }
     return node;
@@ -272,7 +370,8 @@ uint32_t BuildTree(const std::vector<TIndexEntry>& entries, int keyLength, TPage
     uint32_t highest = 0;
     size_t dataSize = 0;
     for (const TIndexEntry& entry : entries) {
-        const size_t stored = StoredBytes(node.entries.empty() ? "" : node.entries.back().key, entry.key);
+        const size_t stored =
+            StoredBytes(node.entries.empty() ? std::string_view() : node.entries.back().key, entry.key);
         const uint32_t nextHighest = std::max(highest, entry.record);
         if (LayoutFor(keyLength, nextHighest, dataSize + stored).Size(node.entries.size() + 1) > kIndexPageSize) {
             level.push_back(std::move(node));
@@ -335,8 +434,8 @@ void WriteHeader(char* header, uint32_t root, int keyLength, uint8_t options, in
     StoreLittle<uint16_t>(header + kDescendingAt, descending ? 1 : 0);
     StoreLittle<uint16_t>(header + kFilterLengthAt, static_cast<uint16_t>(filter.empty() ? 0 : filter.size() + 1));
     StoreLittle<uint16_t>(header + kKeyExpressionLengthAt, static_cast<uint16_t>(expression.size() + 1));
-    std::memcpy(header + kExpressionsAt, expression.data(), expression.size());
-    std::memcpy(header + kExpressionsAt + expression.size() + 1, filter.data(), filter.size());
+    std::ranges::copy(expression, header + kExpressionsAt);
+    std::ranges::copy(filter, header + kExpressionsAt + expression.size() + 1);
 }
 
 class TBlankRecord : public TRecordView {
@@ -392,16 +491,12 @@ TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
     return *Node(offset);
 }
 
-void TCdxTag::Store(const TNode& node)
+void TCdxTag::Store(TNode node)
 {
     EncodeNode(node, keyLength_, index_.WritePage(node.offset));
-    auto stored = std::make_shared<const TNode>(node);
-    index_.cache_.SetDecoded(node.offset, stored, NodeBytes(*stored));
-}
-
-bool TCdxTag::Fits(const TNode& node) const
-{
-    return NodeFits(node, keyLength_);
+    const uint32_t offset = node.offset;
+    auto stored = std::make_shared<const TNode>(std::move(node));
+    index_.cache_.SetDecoded(offset, stored, NodeBytes(*stored));
 }
 
 uint32_t TCdxTag::Root() const
@@ -416,11 +511,11 @@ void TCdxTag::SetRoot(uint32_t offset)
 
 TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
 {
-    const auto less = [&](const TIndexEntry& entry) {
+    const auto less = [&](const TEntryList::TRef& entry) {
         switch (bound) {
         case Bound::Exact: return entry < target;
-        case Bound::Lower: return entry.key.compare(0, target.key.size(), target.key) < 0;
-        case Bound::Upper: return entry.key.compare(0, target.key.size(), target.key) <= 0;
+        case Bound::Lower: return entry.key.substr(0, target.key.size()).compare(target.key) < 0;
+        case Bound::Upper: return entry.key.substr(0, target.key.size()).compare(target.key) <= 0;
         }
         return false;
     };
@@ -431,8 +526,9 @@ TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
             Corrupt(index_.GetPath(), "a tag's tree is too deep");
         const auto shared = Node(offset);
         const TNode& node = *shared;
-        const auto at = std::ranges::find_if_not(node.entries, less);
-        const auto index = static_cast<size_t>(at - node.entries.begin());
+        size_t index = 0;
+        while (index < node.entries.size() && less(node.entries[index]))
+            ++index;
         if (node.leaf) {
             path.leaf = offset;
             path.index = index;
@@ -556,7 +652,7 @@ void TCdxTag::Insert(const TIndexEntry& entry)
         ThrowKitError(kit::kIndexCorrupt, "A key has the wrong length", name_);
     TPath path = Find(entry, Bound::Exact);
     TNode node = Load(path.leaf);
-    node.entries.insert(node.entries.begin() + static_cast<ptrdiff_t>(path.index), entry);
+    node.entries.insert(path.index, entry);
     Rise(path, std::move(node));
 }
 
@@ -564,10 +660,10 @@ bool TCdxTag::Remove(const TIndexEntry& entry)
 {
     TPath path = Find(entry, Bound::Exact);
     const auto found = Node(path.leaf);
-    if (path.index >= found->entries.size() || found->entries[path.index] != entry)
+    if (path.index >= found->entries.size() || !(found->entries[path.index] == entry))
         return false;
     TNode node = *found;
-    node.entries.erase(node.entries.begin() + static_cast<ptrdiff_t>(path.index));
+    node.entries.erase(path.index);
     if (node.entries.empty() && !node.root)
         Unlink(path, std::move(node));
     else
@@ -575,57 +671,80 @@ bool TCdxTag::Remove(const TIndexEntry& entry)
     return true;
 }
 
+bool TCdxTag::RangeFits(const TNode& node, size_t begin, size_t end) const
+{
+    const size_t count = end - begin;
+    if (!node.leaf)
+        return kNodeHeader + count * static_cast<size_t>(keyLength_ + 8) <= kIndexPageSize;
+    uint32_t highest = 1;
+    size_t dataSize = 0;
+    std::string_view previous;
+    for (size_t i = begin; i < end; ++i) {
+        highest = std::max(highest, node.entries[i].record);
+        dataSize += StoredBytes(previous, node.entries[i].key);
+        previous = node.entries[i].key;
+    }
+    return LayoutFor(keyLength_, highest, dataSize).Size(count) <= kIndexPageSize;
+}
+
 void TCdxTag::Rise(TPath& path, TNode node)
 {
     for (;;) {
-        std::optional<TNode> right;
-        if (!Fits(node)) {
+        std::optional<TIndexEntry> rightLast;
+        uint32_t rightOffset = 0;
+        std::optional<TIndexEntry> last;
+        if (!RangeFits(node, 0, node.entries.size())) {
             // Halves of the entries; with packed keys a half may need one entry more or less to fit.
-            size_t middle = node.entries.size() / 2;
-            for (int tries = 0; tries < 2 * kMaxDepth; ++tries) {
-                TNode a = node;
-                a.entries.resize(middle);
-                TNode b = node;
-                b.entries.erase(b.entries.begin(), b.entries.begin() + static_cast<ptrdiff_t>(middle));
-                if (!Fits(a))
+            const size_t count = node.entries.size();
+            size_t middle = count / 2;
+            for (int tries = 0; tries < 2 * kMaxDepth && middle > 0 && middle < count; ++tries) {
+                if (!RangeFits(node, 0, middle))
                     --middle;
-                else if (!Fits(b))
+                else if (!RangeFits(node, middle, count))
                     ++middle;
                 else
                     break;
             }
-            right = TNode{};
-            right->leaf = node.leaf;
-            right->offset = index_.Allocate();
-            right->entries.assign(node.entries.begin() + static_cast<ptrdiff_t>(middle), node.entries.end());
+            TNode right;
+            right.leaf = node.leaf;
+            right.offset = index_.Allocate();
+            right.entries = node.entries.Tail(middle);
             node.entries.resize(middle);
             if (!node.leaf) {
-                right->children.assign(node.children.begin() + static_cast<ptrdiff_t>(middle), node.children.end());
+                right.children.assign(node.children.begin() + static_cast<ptrdiff_t>(middle), node.children.end());
                 node.children.resize(middle);
             }
-            right->right = node.right;
-            right->left = static_cast<int32_t>(node.offset);
+            right.right = node.right;
+            right.left = static_cast<int32_t>(node.offset);
             if (node.right != kNone)
                 StoreLittle<int32_t>(index_.WritePage(static_cast<uint32_t>(node.right)).data() + 4,
-                                     static_cast<int32_t>(right->offset));
-            node.right = static_cast<int32_t>(right->offset);
+                                     static_cast<int32_t>(right.offset));
+            node.right = static_cast<int32_t>(right.offset);
             const bool wasRoot = node.root;
             node.root = false;
-            Store(node);
-            Store(*right);
+            last = node.entries.back();
+            const uint32_t leftOffset = node.offset;
+            rightLast = right.entries.back();
+            rightOffset = right.offset;
+            Store(std::move(node));
+            Store(std::move(right));
             if (wasRoot) {
                 TNode root;
                 root.leaf = false;
                 root.root = true;
                 root.offset = index_.Allocate();
-                root.entries = {node.entries.back(), right->entries.back()};
-                root.children = {node.offset, right->offset};
-                Store(root);
-                SetRoot(root.offset);
+                root.entries.push_back(*last);
+                root.entries.push_back(*rightLast);
+                root.children = {leftOffset, rightOffset};
+                const uint32_t rootOffset = root.offset;
+                Store(std::move(root));
+                SetRoot(rootOffset);
                 return;
             }
         } else {
-            Store(node);
+            if (!node.entries.empty())
+                last = node.entries.back();
+            Store(std::move(node));
         }
         if (path.inner.empty())
             return;
@@ -634,12 +753,12 @@ void TCdxTag::Rise(TPath& path, TNode node)
         TNode parent = Load(parentOffset);
         if (at >= parent.entries.size())
             Corrupt(index_.GetPath(), "an inner page lost a child");
-        const bool changed = right || (!node.entries.empty() && parent.entries[at] != node.entries.back());
-        if (!node.entries.empty())
-            parent.entries[at] = node.entries.back();
-        if (right) {
-            parent.entries.insert(parent.entries.begin() + static_cast<ptrdiff_t>(at) + 1, right->entries.back());
-            parent.children.insert(parent.children.begin() + static_cast<ptrdiff_t>(at) + 1, right->offset);
+        const bool changed = rightLast || (last && !(parent.entries[at] == *last));
+        if (last)
+            parent.entries.set(at, TEntryList::TRef{last->key, last->record});
+        if (rightLast) {
+            parent.entries.insert(at + 1, *rightLast);
+            parent.children.insert(parent.children.begin() + static_cast<ptrdiff_t>(at) + 1, rightOffset);
         }
         if (!changed)
             return;
@@ -662,7 +781,7 @@ void TCdxTag::Unlink(TPath& path, TNode node)
         TNode parent = Load(parentOffset);
         if (at >= parent.entries.size())
             Corrupt(index_.GetPath(), "an inner page lost a child");
-        parent.entries.erase(parent.entries.begin() + static_cast<ptrdiff_t>(at));
+        parent.entries.erase(at);
         parent.children.erase(parent.children.begin() + static_cast<ptrdiff_t>(at));
         if (!parent.entries.empty()) {
             if (at == parent.entries.size())
@@ -703,6 +822,9 @@ void TCdxIndex::Build(const Path& path, const std::vector<TTagDef>& tags, const 
             item.filter.emplace(tag.filter, fields);
         if (item.key.Width() < 1 || item.key.Width() > kMaxKeyLength)
             ThrowKitError(kit::kExpression, Concat("The key of tag ", tag.name, " is not 1 to 240 bytes long"),
+                          tag.expression);
+        if (kExpressionsAt + Trim(tag.expression).size() + Trim(tag.filter).size() + 2 > kHeaderSize)
+            ThrowKitError(kit::kExpression, Concat("The expressions of tag ", tag.name, " are too long"),
                           tag.expression);
         if (item.filter && item.filter->ResultType() != TExpression::Type::Logical)
             ThrowKitError(kit::kExpression, Concat("The filter of tag ", tag.name, " is not logical"), tag.filter);
@@ -750,7 +872,7 @@ void TCdxIndex::Build(const Path& path, const std::vector<TTagDef>& tags, const 
 
 TCdxIndex::TCdxIndex(const Path& path, const std::vector<TFieldInfo>& fields, bool readOnly, size_t cachePages)
     : file_(path, readOnly ? TFile::Mode::Read : TFile::Mode::ReadWrite),
-      cache_(file_, cachePages),
+      cache_(file_, cachePages, kDecodedBudget),
       size_(file_.Size()),
       readOnly_(readOnly)
 {
@@ -839,6 +961,11 @@ TIndexPage& TCdxIndex::WritePage(uint32_t offset)
         ThrowKitError(kit::kWrite, "The index is open for reading only", file_.GetPath().native());
     MarkUnclean();
     return cache_.Write(offset);
+}
+
+void TCdxIndex::MarkUnclean(const Path& path)
+{
+    TFile(path, TFile::Mode::ReadWrite).WriteAt(kUncleanAt, std::string_view("\1", 1));
 }
 
 void TCdxIndex::MarkUnclean()

@@ -68,8 +68,9 @@ private:
     std::shared_ptr<const TNode> Node(uint32_t offset) const;
     /// A copy to change and store.
     TNode Load(uint32_t offset) const;
-    void Store(const TNode& node);
-    bool Fits(const TNode& node) const;
+    void Store(TNode node);
+    /// Whether entries begin to end of the node fit in one page.
+    bool RangeFits(const TNode& node, size_t begin, size_t end) const;
     uint32_t Root() const;
     void SetRoot(uint32_t offset);
     /// The leaf where the search ends, the inner nodes and child positions on the way, and the position in the leaf.
@@ -115,6 +116,8 @@ public:
     bool WasLeftUnclean() const { return leftUnclean_; }
     /// Marks the file as differing from the table until the next Flush. Comes before the table's change.
     void MarkUnclean();
+    /// The same for an index file that is not open.
+    static void MarkUnclean(const Path& path);
     void Flush();
     size_t CacheBytes() const { return cache_.Bytes(); }
 

@@ -47,6 +47,9 @@ TIndexPage& TPageCache::Write(uint64_t offset)
 
 void TPageCache::Forget(TEntry& entry)
 {
+    if (!entry.decoded)
+        return;
+    decodedOrder_.erase(entry.decodedAt);
     decodedBytes_ -= entry.decodedBytes;
     entry.decodedBytes = 0;
     entry.decoded.reset();
@@ -54,7 +57,10 @@ void TPageCache::Forget(TEntry& entry)
 
 std::shared_ptr<const void> TPageCache::Decoded(uint64_t offset)
 {
-    return Load(offset).decoded;
+    TEntry& entry = Load(offset);
+    if (entry.decoded)
+        decodedOrder_.splice(decodedOrder_.begin(), decodedOrder_, entry.decodedAt);
+    return entry.decoded;
 }
 
 void TPageCache::SetDecoded(uint64_t offset, std::shared_ptr<const void> decoded, size_t bytes)
@@ -64,6 +70,10 @@ void TPageCache::SetDecoded(uint64_t offset, std::shared_ptr<const void> decoded
     entry.decoded = std::move(decoded);
     entry.decodedBytes = bytes;
     decodedBytes_ += bytes;
+    decodedOrder_.push_front(offset);
+    entry.decodedAt = decodedOrder_.begin();
+    while (decodedBytes_ > decodedBudget_ && decodedOrder_.size() > 1)
+        Forget(*index_.at(decodedOrder_.back()));
 }
 
 void TPageCache::Flush()
@@ -82,6 +92,7 @@ void TPageCache::Flush()
 void TPageCache::Clear()
 {
     decodedBytes_ = 0;
+    decodedOrder_.clear();
     pages_.clear();
     index_.clear();
 }

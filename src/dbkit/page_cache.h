@@ -17,7 +17,11 @@ using TIndexPage = std::array<char, kIndexPageSize>;
 /// leave or at Flush.
 class TPageCache {
 public:
-    TPageCache(TFile& file, size_t capacity) : file_(file), capacity_(capacity) {}
+    /// At most `capacity` pages, and decoded forms of at most `decodedBudget` bytes.
+    TPageCache(TFile& file, size_t capacity, size_t decodedBudget)
+        : file_(file), capacity_(capacity), decodedBudget_(decodedBudget)
+    {
+    }
 
     const TIndexPage& Read(uint64_t offset);
     /// What a reader made of a page, kept with it until the page changes or leaves.
@@ -38,6 +42,7 @@ private:
         bool dirty = false;
         std::shared_ptr<const void> decoded;
         size_t decodedBytes = 0;
+        std::list<uint64_t>::iterator decodedAt;
     };
     void Forget(TEntry& entry);
 
@@ -47,7 +52,10 @@ private:
     size_t capacity_;
     std::list<TEntry> pages_;
     std::unordered_map<uint64_t, std::list<TEntry>::iterator> index_;
+    size_t decodedBudget_;
     size_t decodedBytes_ = 0;
+    /// The pages with a decoded form, the one used last first.
+    std::list<uint64_t> decodedOrder_;
 };
 
 } // namespace quillet
