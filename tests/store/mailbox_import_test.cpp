@@ -180,6 +180,48 @@ TEST_F(MailboxImportTest, AFailedWriteIsReported)
     EXPECT_THAT(prompter_.TakeTexts(), ElementsAre(HasSubstr("could not all be stored")));
 }
 
+/// Messages as an export writes them: the outgoing form, dot-stuffed, each closed by a line with a dot.
+std::string ExportedFile(std::vector<TQuilMessage>& messages)
+{
+    std::string file;
+    for (TQuilMessage& message : messages) {
+        TMessData raw;
+        MessageToMime(raw, message, kEncodingNoMime);
+        const std::string text = raw.ToWireText();
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::string_view line = TakeLine(rest);
+            file += Concat(line.starts_with('.') ? "." : "", line, "\r\n");
+        }
+        file += ".\r\n\r\n";
+    }
+    return file;
+}
+
+TEST_F(MailboxImportTest, WhatAnExportWritesImportsBack)
+{
+    const TScratchDirectory files;
+    std::vector<TQuilMessage> messages(2);
+    messages[0].SetHeaderValue("Subject", "Plain");
+    messages[0].SetTo("bob@example.org");
+    messages[0].SetBodyText(".dot first\n..two dots\nlast\n");
+    messages[0].Properties().encoding = kEncodingNoMime;
+    messages[1].SetHeaderValue("Subject", "With a file – ✓");
+    messages[1].SetBodyText("See the file.\n");
+    messages[1].AttachFile(files.Write("notes.pdf", "%PDF notes").string());
+    const TDownloadDirectory downloads;
+
+    EXPECT_EQ(ImportRfc822File(*mess_, home_.Write("export.msg", ExportedFile(messages)), true), 2);
+    const std::vector<TQuilMessage> imported = ReadAll();
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_EQ(BodyOf(imported[0]), ".dot first\n..two dots\nlast\n");
+    EXPECT_EQ(imported[0].To().GetLiteral(), "bob@example.org");
+    EXPECT_EQ(imported[1].GetHeaderValue("Subject"), "With a file – ✓");
+    EXPECT_THAT(BodyOf(imported[1]), HasSubstr("See the file."));
+    ASSERT_EQ(imported[1].GetAttachmentCount(), 1u);
+    EXPECT_EQ(ReadFile(imported[1].Attachments().At(0).file), "%PDF notes");
+}
+
 TEST_F(MailboxImportTest, TheWelcomeMessageIsAnUnreadMessageInTheInBox)
 {
     EXPECT_EQ(ImportRfc822File(*mess_, TestFile("../resources/welcome.msg"), true), 1);
