@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint64_t kPieceBytes = 4096;
 constexpr int16_t kEncryptionMethodCipher = 1;
+constexpr std::string_view kImportInField = "_ImportIn";
 
 enum class PartKind { Tx, Rtf, Html, Enriched, VCard, Plain, Attachment };
 
@@ -111,6 +112,9 @@ bool IsAddressName(std::string_view name)
 void CopyFields(TQuilMessage& message, const TMessData& raw)
 {
     for (TFieldListIterator field(raw.GetFields()); field.HasMore(); field.Next()) {
+        // Only the importer reads this private field; from anywhere else it is dropped like the others.
+        if (EqualsNoCase(field.GetName(), kImportInField))
+            continue;
         if (IsAddressName(field.GetName()))
             message.SetHeaderValue(field.GetName(), field.GetValue());
         else

@@ -214,14 +214,16 @@ TEST(MimeToMessage, NoReceivedContentIsDropped)
 
 TEST(MimeToMessage, HeaderFieldsArriveInOrderWithoutPrivateOnes)
 {
-    TQuilMessage message = Receive("Received: from a\r\nReceived: from b\r\nTo: bob@example.org\r\n"
-                                   "Cc: carol@example.org\r\n_to: 12\r\n_Flags: 1\r\nX-Priority: 2 (High)\r\n"
-                                   "Return-receipt-to: ann@example.org\r\nSubject: two\r\n lines\r\n\r\nText\r\n");
+    TQuilMessage message =
+        Receive("Received: from a\r\nReceived: from b\r\nTo: bob@example.org\r\n"
+                "Cc: carol@example.org\r\n_to: 12\r\n_Flags: 1\r\n_ImportIn: 1\r\nX-Priority: 2 (High)\r\n"
+                "Return-receipt-to: ann@example.org\r\nSubject: two\r\n lines\r\n\r\nText\r\n");
     EXPECT_EQ(message.GetValues("Received"), (std::vector<std::string>{"from a", "from b"}));
     EXPECT_EQ(message.To().GetLiteral(), "bob@example.org");
     EXPECT_EQ(message.CC().GetLiteral(), "carol@example.org");
     EXPECT_EQ(message.To().GetEntries(), "");
     EXPECT_FALSE(message.HasValue("_Flags"));
+    EXPECT_FALSE(message.HasValue("_ImportIn"));
     EXPECT_EQ(message.GetHeaderValue("Subject"), "two lines");
     EXPECT_EQ(message.Properties().priority, 2);
     EXPECT_TRUE(message.Properties().deliveryReceipt);
