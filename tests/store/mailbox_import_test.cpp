@@ -125,6 +125,61 @@ std::string Container(std::string_view records)
     return header + std::string(records);
 }
 
+/// Records the titles and texts that the progress displays show.
+class TProgressLog : public TScriptedPrompter {
+public:
+    std::vector<std::string> lines;
+
+    std::unique_ptr<TProgressDisplay> OpenProgress(std::string_view title, int64_t) override
+    {
+        lines.push_back(Concat("title ", title));
+        return std::make_unique<TDisplay>(lines);
+    }
+
+private:
+    class TDisplay : public TProgressDisplay {
+    public:
+        explicit TDisplay(std::vector<std::string>& lines) : lines_(lines) {}
+        void SetTitle(std::string_view title) override { lines_.push_back(Concat("title ", title)); }
+        void SetTotal(int64_t) override {}
+        void SetStatusText(std::string_view text) override { lines_.push_back(std::string(text)); }
+        void SetButtonText(std::string_view) override {}
+        bool Update(int64_t) override { return false; }
+        bool IsCancelled() const override { return false; }
+        void Finish() override {}
+
+    private:
+        std::vector<std::string>& lines_;
+    };
+};
+
+TEST_F(MailboxImportTest, EachImporterShowsItsProgressAndQuietShowsNone)
+{
+    const std::string message = "Subject: Hello\r\n\r\nText\r\n";
+    struct Case {
+        std::function<int64_t(Data4Mess&, const Path&)> import;
+        std::string contents;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {[](Data4Mess& table, const Path& file) { return ImportRfc822File(table, file, false); },
+         message,
+         {"title Importing OutBox Messages", "Importing OutBox Messages", "Imported Hello"}},
+        {[](Data4Mess& table, const Path& file) { return ImportRfc822File(table, file, true); }, message, {}},
+        {ImportEudoraMailbox,
+         Concat("From ???@???\r\n", message),
+         {"title Importing Eudora Messages", "Importing Eudora Messages", "Imported Hello"}},
+        {ImportMsInternetMail,
+         Container(Record(1, message)),
+         {"title Importing MS Internet Mail Messages", "Importing MS Internet Mail", "Imported Hello"}},
+    };
+    for (const Case& test : cases) {
+        TProgressLog log;
+        EXPECT_EQ(test.import(*mess_, home_.Write("import.file", test.contents)), 1);
+        EXPECT_EQ(log.lines, test.shown);
+    }
+}
+
 TEST_F(MailboxImportTest, BinaryContainerReadsRecordsAndSkipsEmptyOnes)
 {
     const std::string records = Record(1, "\r\nSubject: One\r\n\r\nFirst\r\n") + Record(0, "") +
