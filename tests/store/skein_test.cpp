@@ -6,8 +6,6 @@
 
 #include <gmock/gmock.h>
 
-#include <sys/stat.h>
-
 namespace quillet {
 namespace {
 
@@ -46,7 +44,8 @@ TEST_F(SkeinTest, SettingsHaveTheirDefaultsAndKeepWhatIsSet)
 
 TEST_F(SkeinTest, ApplicationTypesComeBuiltInAndFromTheList)
 {
-    home_.Write("apptype.txt", " pdf ,PDF,PDF documents\r\n,EXE,skipped\n  x-thing , T X , with blanks ,ignored\nbare\n");
+    home_.Write("apptype.txt",
+                " pdf ,PDF,PDF documents\r\n,EXE,skipped\n  x-thing , T X , with blanks ,ignored\nbare\n");
     skein_.InitAppData(home_.GetPath());
     ASSERT_EQ(TMimeApplicationObject::GetTypeCount(), 5u);
     EXPECT_EQ(TMimeApplicationObject::GetTypeEntry(0).description, "Any Binary data");
