@@ -9,6 +9,9 @@
 #include "richtext/html_reader.h"
 #include "richtext/tx_format.h"
 #include "richtext/tx_rtf.h"
+#include "store/data4mess.h"
+#include "store/encrypted_body.h"
+#include "store/message_to_mime.h"
 #include "store/quil_message.h"
 
 #include <filesystem>
@@ -358,6 +361,30 @@ bool MessageFromMessData(TQuilMessage& message, TMessData& raw)
     else
         message.Body().SetBytes(raw.GetText().data(), raw.GetText().size());
     return true;
+}
+
+void ConnectMimeConversions()
+{
+    SetMessDataConverter([](TMessData& data, TQuilMessage& message) { return MessageFromMessData(message, data); });
+    SetMimeConversion(
+        [](const TQuilMessage& message, int options) -> std::unique_ptr<TMimeObject> {
+            // Reading the body's text needs a message of its own.
+            TQuilMessage copy(message);
+            std::unique_ptr<TMimeObject> root;
+            try {
+                BuildMimeParts(root, copy, static_cast<int16_t>(options));
+            } catch (const TMimeError&) {
+                // An attachment that cannot be read leaves the message without a form to encipher.
+                return nullptr;
+            }
+            return root;
+        },
+        [](const TMimeObject& tree, TQuilMessage& message) {
+            message.Attachments().Clear();
+            // The cipher reads the tree for this call alone; the conversion saves its parts and retypes the body
+            // source.
+            MimePartsToMessage(message, const_cast<TMimeObject&>(tree));
+        });
 }
 
 } // namespace quillet

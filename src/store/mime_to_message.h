@@ -71,4 +71,8 @@ void CollectInlineParts(TTXDocExternals& externals, TMimeObject& part);
 /// enclosed messages.
 void MimePartToAttachment(TQuilMessage& message, TMimeObject& part);
 
+/// Gives the store these conversions: old rows are read through `MessageFromMessData`, and encrypted bodies are
+/// made from `BuildMimeParts` and read back through `MimePartsToMessage`. Start-up calls it once.
+void ConnectMimeConversions();
+
 } // namespace quillet

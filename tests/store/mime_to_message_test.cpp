@@ -1,6 +1,8 @@
 #include "convert_fixture.h"
 #include "mime/mime_fixture.h"
 #include "richtext/tx_plain_text.h"
+#include "services/cipher.h"
+#include "store/encrypted_body.h"
 #include "store/message_to_mime.h"
 #include "store/mime_to_message.h"
 #include "store_fixture.h"
@@ -352,6 +354,29 @@ TEST_F(MimeRoundTrip, HostileInputIsStoredAndNeverDropped)
         TQuilMessage stored = Read(mess_->RecordNumber());
         EXPECT_EQ(stored.Body().GetBytes(), received.Body().GetBytes());
     }
+}
+
+TEST_F(MimeRoundTrip, AnEncryptedBodyOpensToItsTextAndAttachments)
+{
+    const TDownloadDirectory downloads;
+    const TScratchDirectory files;
+    ConnectMimeConversions();
+    TQuilMessage message = Incoming("secret");
+    message.SetBodyString("The plans are attached.");
+    message.AttachFile(files.Write("plans.pdf", "%PDF plans").string());
+    TQuilMessage missing = message;
+    missing.AttachFile((files / "gone.pdf").string());
+    EXPECT_FALSE(EncryptMessageBody(missing, kCipherMethod, "correct horse"));
+
+    ASSERT_TRUE(EncryptMessageBody(message, kCipherMethod, "correct horse"));
+    EXPECT_EQ(message.Body().GetBytes().find("plans are"), std::string::npos);
+    ASSERT_TRUE(OpenEncryptedMessage(message, "correct horse"));
+    SetMimeConversion({}, {});
+    SetMessDataConverter({});
+    EXPECT_THAT(message.Body().GetBytes(), HasSubstr("The plans are attached."));
+    ASSERT_EQ(message.GetAttachmentCount(), 1u);
+    EXPECT_EQ(Path(message.Attachments().At(0).file).parent_path(), downloads.GetPath());
+    EXPECT_EQ(ReadFile(message.Attachments().At(0).file), "%PDF plans");
 }
 
 } // namespace
