@@ -40,6 +40,8 @@ constexpr uint16_t kAttributeLeaf = 2;
 constexpr int kMaxDepth = 32;
 constexpr int kMaxNeighbourSteps = 64;
 constexpr int32_t kNone = -1;
+/// What the decoded forms of the pages used last may take.
+constexpr size_t kDecodedBudget = 3 << 20;
 
 [[noreturn]] void Corrupt(const Path& path, std::string_view what)
 {
@@ -63,7 +65,10 @@ struct TLeafLayout {
 
 size_t TrailingBlanks(std::string_view key)
 {
-    return key.size() - TrimRight(key).size();
+    size_t end = key.size();
+    while (end > 0 && key[end - 1] == ' ')
+        --end;
+    return key.size() - end;
 }
 
 size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
@@ -74,26 +79,124 @@ size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
     return n;
 }
 
-TLeafLayout LeafLayout(const std::vector<TIndexEntry>& entries, int keyLength)
+/// The bytes of a key that a leaf stores after the one before it.
+size_t StoredBytes(std::string_view previous, std::string_view key)
+{
+    const size_t trail = TrailingBlanks(key);
+    return key.size() - trail - SharedPrefix(previous, key, key.size() - trail);
+}
+
+TLeafLayout LayoutFor(int keyLength, uint32_t highest, size_t dataSize)
 {
     TLeafLayout layout;
     layout.countBits = std::bit_width(static_cast<unsigned>(keyLength));
-    uint32_t highest = 1;
-    std::string_view previous;
-    for (const TIndexEntry& entry : entries) {
-        highest = std::max(highest, entry.record);
-        const size_t trail = TrailingBlanks(entry.key);
-        const size_t shared = SharedPrefix(previous, entry.key, entry.key.size() - trail);
-        layout.dataSize += entry.key.size() - trail - shared;
-        previous = entry.key;
-    }
-    const int needed = std::bit_width(highest) + 2 * layout.countBits;
+    layout.dataSize = dataSize;
+    const int needed = std::bit_width(std::max<uint32_t>(highest, 1)) + 2 * layout.countBits;
     layout.bytes = std::max((needed + 7) / 8, 3);
     layout.recordBits = layout.bytes * 8 - 2 * layout.countBits;
     return layout;
 }
 
+template <class Entries>
+TLeafLayout LeafLayout(const Entries& entries, int keyLength)
+{
+    uint32_t highest = 1;
+    size_t dataSize = 0;
+    std::string_view previous;
+    for (const auto entry : entries) {
+        highest = std::max(highest, entry.record);
+        dataSize += StoredBytes(previous, entry.key);
+        previous = entry.key;
+    }
+    return LayoutFor(keyLength, highest, dataSize);
+}
+
 } // namespace
+
+/// The entries of one node, their keys side by side in one buffer. All keys of a list have one length.
+class TEntryList {
+public:
+    struct TRef {
+        std::string_view key;
+        uint32_t record;
+
+        operator TIndexEntry() const { return {std::string(key), record}; }
+        bool operator==(const TIndexEntry& other) const { return key == other.key && record == other.record; }
+        bool operator<(const TIndexEntry& other) const
+        {
+            const int order = key.compare(other.key);
+            return order < 0 || (order == 0 && record < other.record);
+        }
+    };
+
+    class TIterator {
+    public:
+        TIterator(const TEntryList& list, size_t at) : list_(&list), at_(at) {}
+        TRef operator*() const { return (*list_)[at_]; }
+        TIterator& operator++() { return ++at_, *this; }
+        bool operator!=(const TIterator& other) const { return at_ != other.at_; }
+
+    private:
+        const TEntryList* list_;
+        size_t at_;
+    };
+
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    TRef operator[](size_t i) const { return {std::string_view(keys_).substr(i * length_, length_), records_[i]}; }
+    TRef back() const { return (*this)[size() - 1]; }
+    TIterator begin() const { return {*this, 0}; }
+    TIterator end() const { return {*this, size()}; }
+
+    void insert(size_t i, TRef entry)
+    {
+        Adopt(entry.key);
+        keys_.insert(i * length_, entry.key);
+        records_.insert(records_.begin() + static_cast<ptrdiff_t>(i), entry.record);
+    }
+    void insert(size_t i, const TIndexEntry& entry) { insert(i, TRef{entry.key, entry.record}); }
+    void push_back(TRef entry) { insert(size(), entry); }
+    void push_back(const TIndexEntry& entry) { insert(size(), entry); }
+    void pop_back() { resize(size() - 1); }
+    void erase(size_t i)
+    {
+        keys_.erase(i * length_, length_);
+        records_.erase(records_.begin() + static_cast<ptrdiff_t>(i));
+    }
+    void set(size_t i, TRef entry)
+    {
+        keys_.replace(i * length_, length_, entry.key);
+        records_[i] = entry.record;
+    }
+    void resize(size_t count)
+    {
+        keys_.resize(count * length_);
+        records_.resize(count);
+    }
+    /// The entries from `from` on.
+    TEntryList Tail(size_t from) const
+    {
+        TEntryList tail;
+        tail.length_ = length_;
+        tail.keys_ = keys_.substr(from * length_);
+        tail.records_.assign(records_.begin() + static_cast<ptrdiff_t>(from), records_.end());
+        return tail;
+    }
+    size_t Bytes() const { return keys_.capacity() + records_.capacity() * sizeof(uint32_t); }
+
+private:
+    void Adopt(std::string_view key)
+    {
+        if (empty())
+            length_ = key.size();
+        else if (key.size() != length_)
+            throw std::logic_error("index keys of different lengths");
+    }
+
+    size_t length_ = 0;
+    std::string keys_;
+    std::vector<uint32_t> records_;
+};
 
 struct TCdxTag::TNode {
     uint32_t offset = 0;
@@ -101,13 +204,19 @@ struct TCdxTag::TNode {
     bool root = false;
     int32_t left = kNone;
     int32_t right = kNone;
-    std::vector<TIndexEntry> entries;
+    TEntryList entries;
     std::vector<uint32_t> children;
 };
 
 namespace {
 
 using TNode = TCdxTag::TNode;
+
+/// What a decoded node takes in memory.
+size_t NodeBytes(const TNode& node)
+{
+    return sizeof node + node.children.capacity() * sizeof(uint32_t) + node.entries.Bytes();
+}
 
 bool NodeFits(const TNode& node, int keyLength)
 {
@@ -149,7 +258,7 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
     size_t top = kIndexPageSize;
     std::string_view previous;
     char* at = p + kLeafHeader;
-    for (const TIndexEntry& entry : node.entries) {
+    for (const auto entry : node.entries) {
         const size_t trail = TrailingBlanks(entry.key);
         const size_t shared = SharedPrefix(previous, entry.key, entry.key.size() - trail);
         const size_t rest = entry.key.size() - trail - shared;
@@ -183,7 +292,7 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
             Corrupt(path, "an inner page holds too many keys");
         const char* at = p + kNodeHeader;
         for (size_t i = 0; i < count; ++i, at += length + 8) {
-            node.entries.push_back({std::string(at, length), LoadBig<uint32_t>(at + length)});
+            node.entries.push_back(TEntryList::TRef{std::string_view(at, length), LoadBig<uint32_t>(at + length)});
             node.children.push_back(LoadBig<uint32_t>(at + length + 4));
         }
         return node;
@@ -215,7 +324,7 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
         std::string key = previous.substr(0, shared);
         key.append(p + top, rest);
         key.append(trail, ' ');
-        node.entries.push_back({key, record});
+        node.entries.push_back(TEntryList::TRef{key, record});
         previous = std::move(key);
     }
     return node;
@@ -245,14 +354,22 @@ uint32_t BuildTree(const std::vector<TIndexEntry>& entries, int keyLength, TPage
 {
     std::vector<TNode> level;
     TNode node;
+    uint32_t highest = 0;
+    size_t dataSize = 0;
     for (const TIndexEntry& entry : entries) {
-        node.entries.push_back(entry);
-        if (!NodeFits(node, keyLength)) {
-            node.entries.pop_back();
+        const size_t stored =
+            StoredBytes(node.entries.empty() ? std::string_view() : node.entries.back().key, entry.key);
+        const uint32_t nextHighest = std::max(highest, entry.record);
+        if (LayoutFor(keyLength, nextHighest, dataSize + stored).Size(node.entries.size() + 1) > kIndexPageSize) {
             level.push_back(std::move(node));
             node = TNode{};
-            node.entries.push_back(entry);
+            highest = entry.record;
+            dataSize = StoredBytes("", entry.key);
+        } else {
+            highest = nextHighest;
+            dataSize += stored;
         }
+        node.entries.push_back(entry);
     }
     level.push_back(std::move(node));
     for (;;) {
@@ -345,20 +462,28 @@ std::optional<std::string> TCdxTag::KeyOf(const TRecordView& record) const
     return key_.Key(record);
 }
 
-TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
+std::shared_ptr<const TCdxTag::TNode> TCdxTag::Node(uint32_t offset) const
 {
     index_.CheckOffset(offset);
-    return DecodeNode(index_.ReadPage(offset), offset, keyLength_, index_.GetPath());
+    if (auto decoded = index_.cache_.Decoded(offset))
+        return std::static_pointer_cast<const TNode>(decoded);
+    auto node =
+        std::make_shared<const TNode>(DecodeNode(index_.ReadPage(offset), offset, keyLength_, index_.GetPath()));
+    index_.cache_.SetDecoded(offset, node, NodeBytes(*node));
+    return node;
 }
 
-void TCdxTag::Store(const TNode& node)
+TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
+{
+    return *Node(offset);
+}
+
+void TCdxTag::Store(TNode node)
 {
     EncodeNode(node, keyLength_, index_.WritePage(node.offset));
-}
-
-bool TCdxTag::Fits(const TNode& node) const
-{
-    return NodeFits(node, keyLength_);
+    const uint32_t offset = node.offset;
+    auto stored = std::make_shared<const TNode>(std::move(node));
+    index_.cache_.SetDecoded(offset, stored, NodeBytes(*stored));
 }
 
 uint32_t TCdxTag::Root() const
@@ -373,11 +498,11 @@ void TCdxTag::SetRoot(uint32_t offset)
 
 TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
 {
-    const auto less = [&](const TIndexEntry& entry) {
+    const auto less = [&](const TEntryList::TRef& entry) {
         switch (bound) {
         case Bound::Exact: return entry < target;
-        case Bound::Lower: return entry.key.compare(0, target.key.size(), target.key) < 0;
-        case Bound::Upper: return entry.key.compare(0, target.key.size(), target.key) <= 0;
+        case Bound::Lower: return entry.key.substr(0, target.key.size()).compare(target.key) < 0;
+        case Bound::Upper: return entry.key.substr(0, target.key.size()).compare(target.key) <= 0;
         }
         return false;
     };
@@ -386,9 +511,11 @@ TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             Corrupt(index_.GetPath(), "a tag's tree is too deep");
-        const TNode node = Load(offset);
-        const auto at = std::ranges::find_if_not(node.entries, less);
-        const auto index = static_cast<size_t>(at - node.entries.begin());
+        const auto shared = Node(offset);
+        const TNode& node = *shared;
+        size_t index = 0;
+        while (index < node.entries.size() && less(node.entries[index]))
+            ++index;
         if (node.leaf) {
             path.leaf = offset;
             path.index = index;
@@ -404,14 +531,14 @@ TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
 
 std::optional<TIndexEntry> TCdxTag::EntryAt(TPath path)
 {
-    TNode node = Load(path.leaf);
-    for (int step = 0; path.index >= node.entries.size(); ++step) {
-        if (node.right == kNone || step > kMaxNeighbourSteps)
+    auto node = Node(path.leaf);
+    for (int step = 0; path.index >= node->entries.size(); ++step) {
+        if (node->right == kNone || step > kMaxNeighbourSteps)
             return std::nullopt;
-        node = Load(static_cast<uint32_t>(node.right));
+        node = Node(static_cast<uint32_t>(node->right));
         path.index = 0;
     }
-    return node.entries[path.index];
+    return node->entries[path.index];
 }
 
 namespace {
@@ -421,12 +548,12 @@ std::optional<TIndexEntry> StepBack(uint32_t leaf, size_t index, Load load)
 {
     auto node = load(leaf);
     for (int step = 0; index == 0; ++step) {
-        if (node.left == kNone || step > kMaxNeighbourSteps)
+        if (node->left == kNone || step > kMaxNeighbourSteps)
             return std::nullopt;
-        node = load(static_cast<uint32_t>(node.left));
-        index = node.entries.size();
+        node = load(static_cast<uint32_t>(node->left));
+        index = node->entries.size();
     }
-    return node.entries[index - 1];
+    return node->entries[index - 1];
 }
 
 } // namespace
@@ -449,7 +576,7 @@ std::optional<TIndexEntry> TCdxTag::LowerBound(std::string_view prefix)
 std::optional<TIndexEntry> TCdxTag::LastAtOrBelow(std::string_view prefix)
 {
     const TPath path = Find({std::string(prefix), 0}, Bound::Upper);
-    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Load(offset); });
+    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Node(offset); });
 }
 
 std::optional<TIndexEntry> TCdxTag::After(const TIndexEntry& entry)
@@ -462,7 +589,7 @@ std::optional<TIndexEntry> TCdxTag::After(const TIndexEntry& entry)
 std::optional<TIndexEntry> TCdxTag::Before(const TIndexEntry& entry)
 {
     const TPath path = Find(entry, Bound::Exact);
-    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Load(offset); });
+    return StepBack(path.leaf, path.index, [this](uint32_t offset) { return Node(offset); });
 }
 
 uint32_t TCdxTag::FindKey(const std::string& key)
@@ -477,11 +604,11 @@ double TCdxTag::Fraction(const TIndexEntry& entry)
     double fraction = 0;
     double scale = 1;
     for (const auto& [offset, child] : path.inner) {
-        const size_t count = Load(offset).entries.size();
+        const size_t count = Node(offset)->entries.size();
         fraction += scale * static_cast<double>(child) / static_cast<double>(count);
         scale /= static_cast<double>(count);
     }
-    const size_t count = Load(path.leaf).entries.size();
+    const size_t count = Node(path.leaf)->entries.size();
     if (count > 0)
         fraction += scale * static_cast<double>(std::min(path.index, count - 1)) / static_cast<double>(count);
     return std::clamp(fraction, 0.0, 1.0);
@@ -492,7 +619,8 @@ std::optional<TIndexEntry> TCdxTag::AtFraction(double fraction)
     fraction = std::clamp(fraction, 0.0, 1.0);
     uint32_t offset = Root();
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
-        const TNode node = Load(offset);
+        const auto shared = Node(offset);
+        const TNode& node = *shared;
         if (node.entries.empty())
             return std::nullopt;
         const double scaled = fraction * static_cast<double>(node.entries.size());
@@ -511,17 +639,18 @@ void TCdxTag::Insert(const TIndexEntry& entry)
         ThrowKitError(kit::kIndexCorrupt, "A key has the wrong length", name_);
     TPath path = Find(entry, Bound::Exact);
     TNode node = Load(path.leaf);
-    node.entries.insert(node.entries.begin() + static_cast<ptrdiff_t>(path.index), entry);
+    node.entries.insert(path.index, entry);
     Rise(path, std::move(node));
 }
 
 bool TCdxTag::Remove(const TIndexEntry& entry)
 {
     TPath path = Find(entry, Bound::Exact);
-    TNode node = Load(path.leaf);
-    if (path.index >= node.entries.size() || node.entries[path.index] != entry)
+    const auto found = Node(path.leaf);
+    if (path.index >= found->entries.size() || !(found->entries[path.index] == entry))
         return false;
-    node.entries.erase(node.entries.begin() + static_cast<ptrdiff_t>(path.index));
+    TNode node = *found;
+    node.entries.erase(path.index);
     if (node.entries.empty() && !node.root)
         Unlink(path, std::move(node));
     else
@@ -529,57 +658,80 @@ bool TCdxTag::Remove(const TIndexEntry& entry)
     return true;
 }
 
+bool TCdxTag::RangeFits(const TNode& node, size_t begin, size_t end) const
+{
+    const size_t count = end - begin;
+    if (!node.leaf)
+        return kNodeHeader + count * static_cast<size_t>(keyLength_ + 8) <= kIndexPageSize;
+    uint32_t highest = 1;
+    size_t dataSize = 0;
+    std::string_view previous;
+    for (size_t i = begin; i < end; ++i) {
+        highest = std::max(highest, node.entries[i].record);
+        dataSize += StoredBytes(previous, node.entries[i].key);
+        previous = node.entries[i].key;
+    }
+    return LayoutFor(keyLength_, highest, dataSize).Size(count) <= kIndexPageSize;
+}
+
 void TCdxTag::Rise(TPath& path, TNode node)
 {
     for (;;) {
-        std::optional<TNode> right;
-        if (!Fits(node)) {
+        std::optional<TIndexEntry> rightLast;
+        uint32_t rightOffset = 0;
+        std::optional<TIndexEntry> last;
+        if (!RangeFits(node, 0, node.entries.size())) {
             // Halves of the entries; with packed keys a half may need one entry more or less to fit.
-            size_t middle = node.entries.size() / 2;
-            for (int tries = 0; tries < 2 * kMaxDepth; ++tries) {
-                TNode a = node;
-                a.entries.resize(middle);
-                TNode b = node;
-                b.entries.erase(b.entries.begin(), b.entries.begin() + static_cast<ptrdiff_t>(middle));
-                if (!Fits(a))
+            const size_t count = node.entries.size();
+            size_t middle = count / 2;
+            for (int tries = 0; tries < 2 * kMaxDepth && middle > 0 && middle < count; ++tries) {
+                if (!RangeFits(node, 0, middle))
                     --middle;
-                else if (!Fits(b))
+                else if (!RangeFits(node, middle, count))
                     ++middle;
                 else
                     break;
             }
-            right = TNode{};
-            right->leaf = node.leaf;
-            right->offset = index_.Allocate();
-            right->entries.assign(node.entries.begin() + static_cast<ptrdiff_t>(middle), node.entries.end());
+            TNode right;
+            right.leaf = node.leaf;
+            right.offset = index_.Allocate();
+            right.entries = node.entries.Tail(middle);
             node.entries.resize(middle);
             if (!node.leaf) {
-                right->children.assign(node.children.begin() + static_cast<ptrdiff_t>(middle), node.children.end());
+                right.children.assign(node.children.begin() + static_cast<ptrdiff_t>(middle), node.children.end());
                 node.children.resize(middle);
             }
-            right->right = node.right;
-            right->left = static_cast<int32_t>(node.offset);
+            right.right = node.right;
+            right.left = static_cast<int32_t>(node.offset);
             if (node.right != kNone)
                 StoreLittle<int32_t>(index_.WritePage(static_cast<uint32_t>(node.right)).data() + 4,
-                                     static_cast<int32_t>(right->offset));
-            node.right = static_cast<int32_t>(right->offset);
+                                     static_cast<int32_t>(right.offset));
+            node.right = static_cast<int32_t>(right.offset);
             const bool wasRoot = node.root;
             node.root = false;
-            Store(node);
-            Store(*right);
+            last = node.entries.back();
+            const uint32_t leftOffset = node.offset;
+            rightLast = right.entries.back();
+            rightOffset = right.offset;
+            Store(std::move(node));
+            Store(std::move(right));
             if (wasRoot) {
                 TNode root;
                 root.leaf = false;
                 root.root = true;
                 root.offset = index_.Allocate();
-                root.entries = {node.entries.back(), right->entries.back()};
-                root.children = {node.offset, right->offset};
-                Store(root);
-                SetRoot(root.offset);
+                root.entries.push_back(*last);
+                root.entries.push_back(*rightLast);
+                root.children = {leftOffset, rightOffset};
+                const uint32_t rootOffset = root.offset;
+                Store(std::move(root));
+                SetRoot(rootOffset);
                 return;
             }
         } else {
-            Store(node);
+            if (!node.entries.empty())
+                last = node.entries.back();
+            Store(std::move(node));
         }
         if (path.inner.empty())
             return;
@@ -588,12 +740,12 @@ void TCdxTag::Rise(TPath& path, TNode node)
         TNode parent = Load(parentOffset);
         if (at >= parent.entries.size())
             Corrupt(index_.GetPath(), "an inner page lost a child");
-        const bool changed = right || (!node.entries.empty() && parent.entries[at] != node.entries.back());
-        if (!node.entries.empty())
-            parent.entries[at] = node.entries.back();
-        if (right) {
-            parent.entries.insert(parent.entries.begin() + static_cast<ptrdiff_t>(at) + 1, right->entries.back());
-            parent.children.insert(parent.children.begin() + static_cast<ptrdiff_t>(at) + 1, right->offset);
+        const bool changed = rightLast || (last && !(parent.entries[at] == *last));
+        if (last)
+            parent.entries.set(at, TEntryList::TRef{last->key, last->record});
+        if (rightLast) {
+            parent.entries.insert(at + 1, *rightLast);
+            parent.children.insert(parent.children.begin() + static_cast<ptrdiff_t>(at) + 1, rightOffset);
         }
         if (!changed)
             return;
@@ -616,7 +768,7 @@ void TCdxTag::Unlink(TPath& path, TNode node)
         TNode parent = Load(parentOffset);
         if (at >= parent.entries.size())
             Corrupt(index_.GetPath(), "an inner page lost a child");
-        parent.entries.erase(parent.entries.begin() + static_cast<ptrdiff_t>(at));
+        parent.entries.erase(at);
         parent.children.erase(parent.children.begin() + static_cast<ptrdiff_t>(at));
         if (!parent.entries.empty()) {
             if (at == parent.entries.size())
@@ -704,7 +856,7 @@ void TCdxIndex::Build(const Path& path, const std::vector<TTagDef>& tags, const 
 
 TCdxIndex::TCdxIndex(const Path& path, const std::vector<TFieldInfo>& fields, bool readOnly, size_t cachePages)
     : file_(path, readOnly ? TFile::Mode::Read : TFile::Mode::ReadWrite),
-      cache_(file_, cachePages),
+      cache_(file_, cachePages, kDecodedBudget),
       size_(file_.Size()),
       readOnly_(readOnly)
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quillet {
@@ -63,9 +64,13 @@ private:
     TCdxTag(TCdxIndex& index, uint32_t header, std::string name, TExpression key, std::optional<TExpression> filter,
             bool descending, int unique);
 
+    /// The node as it stands; the next change to the file may replace it.
+    std::shared_ptr<const TNode> Node(uint32_t offset) const;
+    /// A copy to change and store.
     TNode Load(uint32_t offset) const;
-    void Store(const TNode& node);
-    bool Fits(const TNode& node) const;
+    void Store(TNode node);
+    /// Whether entries begin to end of the node fit in one page.
+    bool RangeFits(const TNode& node, size_t begin, size_t end) const;
     uint32_t Root() const;
     void SetRoot(uint32_t offset);
     /// The leaf where the search ends, the inner nodes and child positions on the way, and the position in the leaf.
@@ -112,6 +117,7 @@ public:
     /// Marks the file as differing from the table until the next Flush. Comes before the table's change.
     void MarkUnclean();
     void Flush();
+    size_t CacheBytes() const { return cache_.Bytes(); }
 
 private:
     friend class TCdxTag;

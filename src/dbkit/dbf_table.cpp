@@ -110,6 +110,41 @@ std::string FieldHeader(std::vector<TFieldInfo>& fields, bool withIndex)
     return header;
 }
 
+/// A memo as its blocks hold it: type, length and bytes, padded to whole blocks.
+std::string MemoEntry(std::string_view bytes, uint32_t blockSize)
+{
+    const uint64_t blocks = (kMemoEntryHeader + bytes.size() + blockSize - 1) / blockSize;
+    std::string entry(kMemoEntryHeader, '\0');
+    StoreBig<uint32_t>(entry.data(), kMemoTypeText);
+    StoreBig<uint32_t>(entry.data() + 4, static_cast<uint32_t>(bytes.size()));
+    entry += bytes;
+    entry.resize(blocks * blockSize, '\0');
+    return entry;
+}
+
+/// Bytes for a new file, written in large pieces.
+class TChunkedWriter {
+public:
+    explicit TChunkedWriter(TFile& file) : file_(file) {}
+    void Add(std::string_view bytes)
+    {
+        pending_ += bytes;
+        if (pending_.size() >= kChunkBytes)
+            Spill();
+    }
+    void Spill()
+    {
+        file_.WriteAt(written_, pending_);
+        written_ += pending_.size();
+        pending_.clear();
+    }
+
+private:
+    TFile& file_;
+    std::string pending_;
+    uint64_t written_ = 0;
+};
+
 std::string MemoFileHeader(uint64_t nextBlock)
 {
     std::string header(kMemoHeader, '\0');
@@ -542,14 +577,12 @@ std::string TDbfTable::MemoText(int column)
 uint64_t TDbfTable::WriteMemo(std::string_view bytes)
 {
     const uint64_t block = nextBlock_;
-    const uint64_t blocks = (kMemoEntryHeader + bytes.size() + blockSize_ - 1) / blockSize_;
-    if (block + blocks > UINT32_MAX || bytes.size() > UINT32_MAX)
+    if (bytes.size() > UINT32_MAX - kMemoEntryHeader)
+        ThrowKitError(kit::kMemoWrite, "A memo is too large", memo_->GetPath().native());
+    const std::string entry = MemoEntry(bytes, blockSize_);
+    const uint64_t blocks = entry.size() / blockSize_;
+    if (block + blocks > UINT32_MAX)
         ThrowKitError(kit::kMemoWrite, "The memo file is full", memo_->GetPath().native());
-    std::string entry(kMemoEntryHeader, '\0');
-    StoreBig<uint32_t>(entry.data(), kMemoTypeText);
-    StoreBig<uint32_t>(entry.data() + 4, static_cast<uint32_t>(bytes.size()));
-    entry += bytes;
-    entry.resize(blocks * blockSize_, '\0');
     memo_->WriteAt(block * blockSize_, entry);
     char next[4];
     StoreBig<uint32_t>(next, static_cast<uint32_t>(block + blocks));
@@ -727,23 +760,17 @@ void TDbfTable::Rewrite(const std::function<bool(uint32_t, bool)>& keep)
     uint32_t kept = 0;
     {
         TFile file(packing, TFile::Mode::Create);
-        std::string out = header_;
-        StoreLittle<uint32_t>(out.data() + 4, 0);
-        uint64_t written = 0;
+        TChunkedWriter out(file);
+        out.Add(header_);
         ForEachRecord([&](const TRecordView& record) {
             if (!keep(record.RecordNumber(), record.IsDeleted()))
                 return;
             const char* start = record.FieldBytes(0).data() - fields_[0].offset;
-            out.append(start, recordLength_);
+            out.Add(std::string_view(start, recordLength_));
             ++kept;
-            if (out.size() >= kChunkBytes) {
-                file.WriteAt(written, out);
-                written += out.size();
-                out.clear();
-            }
         });
-        out += kFileEnd;
-        file.WriteAt(written, out);
+        out.Add(std::string_view(&kFileEnd, 1));
+        out.Spill();
         char countBytes[4];
         StoreLittle<uint32_t>(countBytes, kept);
         file.WriteAt(4, std::string_view(countBytes, sizeof countBytes));
@@ -781,9 +808,10 @@ void TDbfTable::CompressMemo()
         TFile data(newData, TFile::Mode::Create);
         TFile memo(newMemo, TFile::Mode::Create);
         uint64_t next = kMemoHeader / kMemoBlockSize;
-        std::string out = header_;
-        StoreLittle<uint32_t>(out.data() + 4, count_);
-        uint64_t written = 0;
+        std::string header = header_;
+        StoreLittle<uint32_t>(header.data() + 4, count_);
+        TChunkedWriter out(data);
+        out.Add(header);
         for (uint32_t record = 1; record <= count_; ++record) {
             Load(record);
             for (size_t column = 0; column < fields_.size(); ++column) {
@@ -792,27 +820,17 @@ void TDbfTable::CompressMemo()
                 const std::string bytes = MemoText(static_cast<int>(column));
                 std::string number;
                 if (!bytes.empty()) {
-                    const uint64_t blocks = (kMemoEntryHeader + bytes.size() + kMemoBlockSize - 1) / kMemoBlockSize;
-                    std::string entry(kMemoEntryHeader, '\0');
-                    StoreBig<uint32_t>(entry.data(), kMemoTypeText);
-                    StoreBig<uint32_t>(entry.data() + 4, static_cast<uint32_t>(bytes.size()));
-                    entry += bytes;
-                    entry.resize(blocks * kMemoBlockSize, '\0');
+                    const std::string entry = MemoEntry(bytes, kMemoBlockSize);
                     memo.WriteAt(next * kMemoBlockSize, entry);
                     number = Format("%*llu", kMemoWidth, static_cast<unsigned long long>(next));
-                    next += blocks;
+                    next += entry.size() / kMemoBlockSize;
                 }
                 std::memcpy(buffer_.data() + fields_[column].offset, PadRight(number, kMemoWidth).data(), kMemoWidth);
             }
-            out += buffer_;
-            if (out.size() >= kChunkBytes) {
-                data.WriteAt(written, out);
-                written += out.size();
-                out.clear();
-            }
+            out.Add(buffer_);
         }
-        out += kFileEnd;
-        data.WriteAt(written, out);
+        out.Add(std::string_view(&kFileEnd, 1));
+        out.Spill();
         memo.WriteAt(0, MemoFileHeader(next));
         data.Sync();
         memo.Sync();

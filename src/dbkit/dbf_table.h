@@ -33,7 +33,7 @@ public:
         /// Takes the files for this opener alone.
         bool exclusive = true;
         bool openIndex = true;
-        size_t cachePages = 2048;
+        size_t cachePages = 16384;
     };
 
     /// Makes the files of a new table; a table already there is replaced only when `replace` is set.
@@ -112,6 +112,8 @@ public:
     void Zap(uint32_t first, uint32_t last);
     /// Rewrites the memo file with only the memos that records point to.
     void CompressMemo();
+    /// What the table keeps of its files in memory.
+    size_t CacheBytes() const { return (index_ ? index_->CacheBytes() : 0) + buffer_.capacity() + stored_.capacity(); }
 
 private:
     struct TBuffer;

@@ -3,6 +3,7 @@
 #include "dbkit/kit_error.h"
 #include "platform/bytes.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 #include <bit>
 #include <cmath>
@@ -108,19 +109,22 @@ private:
             Fail(Concat(what, " has the wrong type"));
     }
 
-    NodePtr Or()
+    /// One of .OR. and .AND., whose operands are the next tighter level.
+    NodePtr Logic(std::string_view op, NodePtr (TParser::*operand)())
     {
         Guard();
-        NodePtr left = And();
-        while (Take(".OR.")) {
-            NodePtr right = And();
-            Require(left, Type::Logical, ".OR.");
-            Require(right, Type::Logical, ".OR.");
+        NodePtr left = (this->*operand)();
+        while (Take(op)) {
+            NodePtr right = (this->*operand)();
+            Require(left, Type::Logical, op);
+            Require(right, Type::Logical, op);
+            const bool isOr = op == ".OR.";
             left = Make(Type::Logical, 1,
-                        [l = std::shared_ptr(std::move(left)),
-                         r = std::shared_ptr(std::move(right))](const TRecordView& record) {
+                        [l = std::shared_ptr(std::move(left)), r = std::shared_ptr(std::move(right)),
+                         isOr](const TRecordView& record) {
                             TValue v{Type::Logical};
-                            v.logical = l->eval(record).logical || r->eval(record).logical;
+                            v.logical = isOr ? l->eval(record).logical || r->eval(record).logical
+                                             : l->eval(record).logical && r->eval(record).logical;
                             return v;
                         });
         }
@@ -128,23 +132,8 @@ private:
         return left;
     }
 
-    NodePtr And()
-    {
-        NodePtr left = Not();
-        while (Take(".AND.")) {
-            NodePtr right = Not();
-            Require(left, Type::Logical, ".AND.");
-            Require(right, Type::Logical, ".AND.");
-            left = Make(Type::Logical, 1,
-                        [l = std::shared_ptr(std::move(left)),
-                         r = std::shared_ptr(std::move(right))](const TRecordView& record) {
-                            TValue v{Type::Logical};
-                            v.logical = l->eval(record).logical && r->eval(record).logical;
-                            return v;
-                        });
-        }
-        return left;
-    }
+    NodePtr Or() { return Logic(".OR.", &TParser::And); }
+    NodePtr And() { return Logic(".AND.", &TParser::Not); }
 
     NodePtr Not()
     {
@@ -415,8 +404,14 @@ private:
             count(1, 1);
             text(0);
             const bool upper = name == "UPPER";
-            return TextFunction(args, args[0]->width,
-                                [upper](std::string s) { return upper ? ToUpper(s) : ToLower(s); });
+            return TextFunction(args, args[0]->width, [upper](std::string s) {
+                // Keys are mostly ASCII, which needs no tables.
+                if (!IsAscii(s))
+                    return upper ? ToUpper(s) : ToLower(s);
+                for (char& c : s)
+                    c = upper ? (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) : ToAsciiLower(c);
+                return s;
+            });
         }
         if (name == "TRIM" || name == "RTRIM" || name == "LTRIM" || name == "ALLTRIM") {
             count(1, 1);

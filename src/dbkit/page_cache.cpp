@@ -15,6 +15,7 @@ TPageCache::TEntry& TPageCache::Load(uint64_t offset)
         TEntry& last = pages_.back();
         if (last.dirty)
             file_.WriteAt(last.offset, std::string_view(last.bytes.data(), last.bytes.size()));
+        Forget(last);
         index_.erase(last.offset);
         pages_.pop_back();
     }
@@ -40,7 +41,39 @@ TIndexPage& TPageCache::Write(uint64_t offset)
 {
     TEntry& entry = Load(offset);
     entry.dirty = true;
+    Forget(entry);
     return entry.bytes;
+}
+
+void TPageCache::Forget(TEntry& entry)
+{
+    if (!entry.decoded)
+        return;
+    decodedOrder_.erase(entry.decodedAt);
+    decodedBytes_ -= entry.decodedBytes;
+    entry.decodedBytes = 0;
+    entry.decoded.reset();
+}
+
+std::shared_ptr<const void> TPageCache::Decoded(uint64_t offset)
+{
+    TEntry& entry = Load(offset);
+    if (entry.decoded)
+        decodedOrder_.splice(decodedOrder_.begin(), decodedOrder_, entry.decodedAt);
+    return entry.decoded;
+}
+
+void TPageCache::SetDecoded(uint64_t offset, std::shared_ptr<const void> decoded, size_t bytes)
+{
+    TEntry& entry = Load(offset);
+    Forget(entry);
+    entry.decoded = std::move(decoded);
+    entry.decodedBytes = bytes;
+    decodedBytes_ += bytes;
+    decodedOrder_.push_front(offset);
+    entry.decodedAt = decodedOrder_.begin();
+    while (decodedBytes_ > decodedBudget_ && decodedOrder_.size() > 1)
+        Forget(*index_.at(decodedOrder_.back()));
 }
 
 void TPageCache::Flush()
@@ -58,6 +91,8 @@ void TPageCache::Flush()
 
 void TPageCache::Clear()
 {
+    decodedBytes_ = 0;
+    decodedOrder_.clear();
     pages_.clear();
     index_.clear();
 }
