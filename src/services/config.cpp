@@ -7,6 +7,7 @@
 #include "platform/version.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -21,6 +22,9 @@ struct TSettingsState {
     bool unsaved = false;
     bool flushQueued = false;
 } state;
+
+/// Outlives the settings: the frame is named once for the run.
+QPointer<QObject> mainWindow;
 
 void ParseSettings(std::string_view text)
 {
@@ -131,6 +135,16 @@ bool TQuilletConfig::Flush()
         return true;
     state.unsaved = true;
     return false;
+}
+
+QObject* TQuilletConfig::GetMainWindow()
+{
+    return mainWindow;
+}
+
+void TQuilletConfig::SetMainWindow(QObject* window)
+{
+    mainWindow = window;
 }
 
 std::string TQuilletConfig::GetMailerName()

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class QObject;
+
 namespace quillet {
 
 /// The data directory of this process.
@@ -39,6 +41,10 @@ public:
 
     /// Forces the changes to the disk now. A failure is shown to the user and gives false.
     static bool Flush();
+
+    /// The main frame, once start-up has named it; null before and after it lives.
+    static QObject* GetMainWindow();
+    static void SetMainWindow(QObject* window);
 
     /// The value of the X-Mailer field.
     static std::string GetMailerName();
