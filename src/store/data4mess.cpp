@@ -1,0 +1,677 @@
+#include "store/data4mess.h"
+
+#include "mime/mail_text.h"
+#include "mime/mess_data.h"
+#include "mime/mime_object.h"
+#include "platform/progress.h"
+#include "platform/text.h"
+#include "platform/utf8.h"
+#include "services/notifier.h"
+#include "store/filing_cabinet.h"
+#include "store/mess_cache.h"
+#include "store/mess_streams.h"
+#include "store/quil_message.h"
+
+#include <cstring>
+
+namespace quillet {
+namespace {
+
+constexpr size_t kFlagsWidth = 4;
+constexpr size_t kKeyWidth = 80;
+/// A FLAGS column of a blank record.
+constexpr std::string_view kBlankFlags = "    ";
+
+struct THooks {
+    std::function<void()> flushListCache;
+    std::function<void(int32_t)> invalidateListRow;
+    TMessDataConverter converter;
+};
+
+THooks& Hooks()
+{
+    static THooks hooks;
+    return hooks;
+}
+
+TTime JoinDateAndTime(const TDate& date, const TClockTime& time)
+{
+    TClockTime clock = time;
+    clock.date = date;
+    return TTime::FromLocal(clock);
+}
+
+std::string FlagsBytes(int32_t flags)
+{
+    std::string bytes(kFlagsWidth, '\0');
+    const auto value = static_cast<uint32_t>(flags);
+    for (size_t i = 0; i < kFlagsWidth; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+int32_t FlagsFromBytes(std::string_view bytes)
+{
+    if (bytes.size() < kFlagsWidth || bytes == kBlankFlags)
+        return 0;
+    uint32_t value = 0;
+    for (size_t i = 0; i < kFlagsWidth; ++i)
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return static_cast<int32_t>(value);
+}
+
+std::string FieldsText(const TMessFields& fields)
+{
+    std::string text;
+    for (TFieldListIterator field(fields); field.HasMore(); field.Next()) {
+        if (field.GetName().empty())
+            continue;
+        text += Concat(field.GetName(), "\n", ReplaceAll(ReplaceAll(field.GetValue(), "\r", " "), "\n", " "), "\n");
+    }
+    return text;
+}
+
+/// Hands each name and value of a FIELDS memo to `set`, until the text ends or a name is empty.
+template <class Set>
+void ReadFieldPairs(std::string_view text, Set set)
+{
+    while (!text.empty()) {
+        const std::string_view name = TrimRight(TakeLine(text), "\r");
+        if (name.empty())
+            return;
+        const std::string_view value = TrimRight(TakeLine(text), "\r");
+        set(name, value);
+    }
+}
+
+void Notify(Notice notice, Audience audience, int32_t value)
+{
+    TDBWin::NotifyChange(notice, audience, value);
+}
+
+} // namespace
+
+void SetMessListCacheHooks(std::function<void()> flush, std::function<void(int32_t record)> invalidate)
+{
+    Hooks().flushListCache = std::move(flush);
+    Hooks().invalidateListRow = std::move(invalidate);
+}
+
+void FlushMessListCache()
+{
+    if (Hooks().flushListCache)
+        Hooks().flushListCache();
+}
+
+void InvalidateMessListCacheRow(int32_t record)
+{
+    if (Hooks().invalidateListRow)
+        Hooks().invalidateListRow(record);
+}
+
+void SetMessDataConverter(TMessDataConverter converter)
+{
+    Hooks().converter = std::move(converter);
+}
+
+// Table -------------------------------------------------------------------------------------------------------------
+
+Data4Mess::Data4Mess()
+{
+    OpenMessCache();
+}
+
+Data4Mess::Data4Mess(const Data4& table, TFilingCabinetTable* cabinets) : Data4(table), cabinets_(cabinets)
+{
+    CloseMessCache();
+    SetMessCacheTable(this);
+    OpenMessCache();
+}
+
+Data4Mess::~Data4Mess()
+{
+    if (GetMessCacheTable() == this) {
+        CloseMessCache();
+        SetMessCacheTable(nullptr);
+    }
+}
+
+std::string Data4Mess::GetCode()
+{
+    return FieldByName("FCID").GetText();
+}
+
+void Data4Mess::SetCode(std::string_view code)
+{
+    FieldByName("FCID").Assign(code);
+}
+
+// Row format --------------------------------------------------------------------------------------------------------
+
+std::string SubjectKey(std::string_view subject)
+{
+    std::string key = ToUpper(subject);
+    if (key.starts_with("RE:"))
+        key.erase(0, 3);
+    return std::string(TrimLeft(key));
+}
+
+void SetMessageKeys(Data4& table, const TQuilMessage& message)
+{
+    const auto cut = [](const std::string& text) { return CutToBytes(text, kKeyWidth); };
+    table.FieldByName("KEY1").Assign(cut(SubjectKey(message.GetHeaderValue("Subject"))));
+    table.FieldByName("KEY2").Assign(cut(ExtractBareAddress(message.GetHeaderValue("From"))));
+    table.FieldByName("KEY3").Assign(cut(ExtractBareAddress(message.GetHeaderValue("To"))));
+}
+
+void Data4Mess::FixSentState(TQuilMessage& message)
+{
+    TMessProperties& properties = message.Properties();
+    if (!properties.IsOutgoing())
+        return;
+    if (properties.cabinetCode == kOutBoxCode)
+        properties.read = false;
+    else if (properties.cabinetCode == kSentCode)
+        properties.read = true;
+}
+
+bool Data4Mess::WriteColumns(TQuilMessage& message)
+{
+    TMessProperties& properties = message.Properties();
+    properties.cabinetCode = std::string(TrimRight(properties.cabinetCode));
+    if (properties.cabinetCode.empty())
+        properties.cabinetCode = properties.IsIncoming() ? kInBoxCode : properties.read ? kSentCode : kOutBoxCode;
+    FixSentState(message);
+
+    const TClockTime sent = message.GetSentTime().Local();
+    const TClockTime received = message.GetReceivedTime().Local();
+    FieldByName("ID").Assign(message.GetId());
+    FieldByName("PARENTID").Assign(message.GetParentId());
+    FieldByName("NET").Assign(message.GetNet());
+    FieldByName("TYPE").SetInt(properties.type);
+    FieldByName("SENTDATE").SetDate(sent.date);
+    FieldByName("SENTTIME").SetTime(sent);
+    FieldByName("RECDATE").SetDate(received.date);
+    FieldByName("RECTIME").SetTime(received);
+    FieldByName("READ").SetLogical(properties.read);
+    FieldByName("FLAGS").Assign(FlagsBytes(properties.flags));
+    SetCode(properties.cabinetCode);
+    return FieldByName("FIELDS").WriteMemoBlock(FieldsText(message));
+}
+
+bool Data4Mess::WriteBody(const TQuilMessage& message)
+{
+    ohmempstream out;
+    out.WriteLong(kMessBodyVersion);
+    message.Properties().Write(out);
+    out.WriteObject(message.To());
+    out.WriteObject(message.CC());
+    out.WriteObject(message.BCC());
+    out.WriteObject(message.Body());
+    out.WriteObject(message.Tags());
+    out.WriteString(message.GetExtraText());
+    out.WriteObject(message.Attachments());
+    message.WriteMimeTree(out);
+    out.WriteString(message.GetVCardText());
+    // After the last item of the version, so that every reader of the version reads the row: the account.
+    out.WriteLong(message.GetAccountId());
+    const std::string block = out.TakeBlock();
+    return FieldByName("BODY").WriteMemoBlock(block);
+}
+
+bool Data4Mess::WriteMessage(TQuilMessage& message)
+{
+    const int32_t record = RecordNumber();
+    if (!IsValidRecord(record))
+        return false;
+    TDbContext* context = Context();
+    context->errorCode = 0;
+    message.SetRecordNumber(record);
+    const std::optional<TMemoLocation> formerBody =
+        message.IsEncrypted() ? FieldByName("BODY").MemoLocation() : std::nullopt;
+    bool written = false;
+    try {
+        written = WriteColumns(message);
+        SetMessageKeys(*this, message);
+        written = WriteBody(message) && written;
+    } catch (...) {
+        context->errorCode = 0;
+        throw;
+    }
+    written = FlushData() == 0 && Flush() == 0 && written && context->errorCode >= 0;
+    if (!written)
+        return false;
+    if (formerBody && formerBody->length > 0)
+        WipeMemo(*formerBody);
+
+    InvalidateMessListCacheRow(record);
+    const TMessCacheRef cached(record, false);
+    if (cached && &cached.Get() != &message) {
+        ReadMessage(GetCachedMessage(cached));
+    }
+    return true;
+}
+
+void Data4Mess::WipeMemo(const TMemoLocation& location)
+{
+    try {
+        TFile memo(location.file, TFile::Mode::ReadWrite);
+        memo.WriteAt(location.offset, std::string(location.length, '\0'));
+    } catch (const TFileError&) {
+        // The memo file was written a moment ago; what cannot be overwritten now goes with the next compression.
+    }
+}
+
+void Data4Mess::ReadColumns(TQuilMessage& message)
+{
+    TMessProperties& properties = message.Properties();
+    message.SetRecordNumber(RecordNumber());
+    message.SetId(FieldByName("ID").GetText());
+    message.SetParentId(FieldByName("PARENTID").GetText());
+    message.SetNet(FieldByName("NET").GetText());
+    properties.type = FieldByName("TYPE").GetInt();
+    properties.flags = FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS")));
+    properties.cabinetCode = GetCode();
+    message.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
+    message.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
+    properties.read = FieldByName("READ").IsTrue();
+    if (properties.IsOutgoing()) {
+        const bool read = properties.read;
+        FixSentState(message);
+        if (properties.read != read) {
+            FieldByName("READ").SetLogical(properties.read);
+            Flush();
+        }
+    }
+}
+
+void Data4Mess::ReadFields(TQuilMessage& message)
+{
+    message.TMessFields::Clear();
+    ReadFieldPairs(FieldByName("FIELDS").GetText(), [&](std::string_view name, std::string_view value) {
+        message.SetHeaderValue(name, value);
+    });
+}
+
+bool Data4Mess::ReadBodyStream(TQuilMessage& message)
+{
+    impstream in(FieldByName("BODY"), false);
+    if (!in.HasMemo())
+        return true;
+    const TMessProperties columns = message.Properties();
+    const auto version = static_cast<uint32_t>(in.ReadLong());
+    if (version < 10)
+        return ConvertOldRow(message);
+    try {
+        message.Properties().Read(in);
+    } catch (const TStreamError&) {
+        // A stream that fails right after its version is an old row.
+        return ConvertOldRow(message);
+    }
+    // The columns hold what the store operations changed since the memo was written.
+    TMessProperties& properties = message.Properties();
+    properties.type = columns.type;
+    properties.flags = columns.flags;
+    properties.read = columns.read;
+    properties.cabinetCode = columns.cabinetCode;
+    in.ReadObject(message.To());
+    in.ReadObject(message.CC());
+    in.ReadObject(message.BCC());
+    in.ReadObject(message.Body());
+    if (version == 10 || version == 11) {
+        TQuilMessBody second;
+        in.ReadObject(second);
+        if (second.HasContent())
+            message.Body() = std::move(second);
+    }
+    if (version >= 11)
+        in.ReadObject(message.Tags());
+    message.SetExtraText(in.ReadString());
+    in.ReadObject(message.Attachments());
+    message.ReadMimeTree(in);
+    if (version >= 13)
+        message.SetVCardText(in.ReadString());
+    if (in.Remaining() >= 4)
+        message.SetAccountId(in.ReadLong());
+    return true;
+}
+
+bool Data4Mess::ReadMessage(TQuilMessage& message)
+{
+    if (!HasCurrentRow()) {
+        message.SetRecordNumber(TQuilMessage::kNoRecord);
+        message.SetId({});
+        message.SetParentId({});
+        message.SetNet("INT");
+        TMessProperties& properties = message.Properties();
+        properties.type = 0;
+        properties.flags = 0;
+        properties.cabinetCode.clear();
+        properties.read = false;
+        message.SetSentTime(TTime::Now());
+        message.SetReceivedTime(TTime::Now());
+        return false;
+    }
+    ReadColumns(message);
+    ReadFields(message);
+    try {
+        return ReadBodyStream(message);
+    } catch (const TStreamError&) {
+        // A damaged memo: the columns and fields are read, and the rebuild sets the row right.
+        return false;
+    }
+}
+
+bool Data4Mess::ConvertOldRow(TQuilMessage& message)
+{
+    TMessData data;
+    if (!ReadOldFormatRow(data) || !Hooks().converter || !Hooks().converter(data, message))
+        return false;
+    if (!WriteMessage(message))
+        return false;
+    return ReadMessage(message);
+}
+
+bool Data4Mess::ReadRowToMessData(TMessData& data)
+{
+    if (!HasCurrentRow()) {
+        data.SetRecordNumber(-1);
+        data.SetId({});
+        data.SetParentId({});
+        data.SetNet("INT");
+        data.SetType(0);
+        data.SetFlags(0);
+        data.SetCabinetCode({});
+        data.SetSentTime(TTime::Now());
+        data.SetReceivedTime(TTime::Now());
+        data.SetRead(false);
+        return false;
+    }
+    data.SetRecordNumber(RecordNumber());
+    data.SetId(FieldByName("ID").GetText());
+    data.SetParentId(FieldByName("PARENTID").GetText());
+    data.SetNet(FieldByName("NET").GetText());
+    data.SetType(FieldByName("TYPE").GetInt());
+    data.SetFlags(FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS"))));
+    data.SetCabinetCode(GetCode());
+    data.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
+    data.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
+    data.SetRead(FieldByName("READ").IsTrue());
+    return true;
+}
+
+bool Data4Mess::ReadFieldsMemo(TMessData& data)
+{
+    if (!HasCurrentRow())
+        return false;
+    TMessFields& fields = data.GetFields();
+    fields.Clear();
+    ReadFieldPairs(FieldByName("FIELDS").GetText(),
+                   [&](std::string_view name, std::string_view value) { fields.SetValue(name, value); });
+    return true;
+}
+
+bool Data4Mess::ReadOldBody(TMessData& data)
+{
+    data.ClearBody();
+    const Field4 body = FieldByName("BODY");
+    const std::optional<TMemoLocation> location = body.MemoLocation();
+    if (!location || location->length == 0)
+        return true;
+    if (!data.IsMime()) {
+        const TFile memo(location->file, TFile::Mode::Read);
+        data.SetBodyFromFile(memo, location->offset, location->length);
+        return true;
+    }
+    impstream in(body, false);
+    data.SetMimeTree(TMimeObject::ReadTree(in));
+    return true;
+}
+
+bool Data4Mess::ReadOldFormatRow(TMessData& data)
+{
+    return ReadRowToMessData(data) && ReadFieldsMemo(data) && ReadOldBody(data);
+}
+
+// Store operations --------------------------------------------------------------------------------------------------
+
+std::string Data4Mess::NextMessageId()
+{
+    if (RecordCount() < 1)
+        return PadLeft("1", kMessIdWidth);
+    const int32_t remembered = RecordNumber();
+    SelectTag("All");
+    int64_t highest = 0;
+    for (const bool top : {true, false}) {
+        if ((top ? GoTop() : GoBottom()) == 0 && !IsEof() && !IsBof())
+            highest = std::max<int64_t>(highest, ParseLong(FieldByName("ID").GetText()));
+    }
+    SelectTag(nullptr);
+    if (IsValidRecord(remembered))
+        Go(remembered);
+    return Format("%0*lld", kMessIdWidth, static_cast<long long>(highest + 1));
+}
+
+int32_t Data4Mess::AppendMessage(TQuilMessage& message, bool quiet)
+{
+    const std::string id = NextMessageId();
+    if (id.empty() || id.size() > static_cast<size_t>(kMessIdWidth))
+        return -1;
+    if (ReuseDeletedOrAppend() != 0)
+        return -1;
+    const int32_t record = RecordNumber();
+    message.SetId(id);
+    if (!WriteMessage(message))
+        return -1;
+    if (!FieldByName("READ").IsTrue())
+        AdjustUnreadCount(+1);
+    if (record > 0 && !quiet)
+        Notify(Notice::RowAdded, Audience::Messages, record);
+    return record;
+}
+
+void AdjustCabinetUnreadCount(Data4Mess& table, bool incoming, std::string_view code, int32_t delta)
+{
+    TFilingCabinetTable* cabinets = table.GetCabinets();
+    if (table.RecordNumber() <= 0 || !cabinets)
+        return;
+    TFilingCabinet* cabinet = cabinets->FindByCode(NormalizeCabinetCode(code, incoming));
+    if (!cabinet)
+        return;
+    cabinet->SetUnreadCount(cabinet->GetUnreadCount() + delta);
+    cabinets->RequestSave();
+    Notify(Notice::RowChanged, Audience::Cabinets, cabinet->GetID());
+}
+
+void Data4Mess::AdjustUnreadCount(int32_t delta)
+{
+    AdjustCabinetUnreadCount(*this, IsIncoming(), GetCode(), delta);
+}
+
+int32_t Data4Mess::ToggleDeleted()
+{
+    const int32_t record = RecordNumber();
+    if (!IsValidRecord(record))
+        return -1;
+    InvalidateMessListCacheRow(record);
+    const bool unread = !FieldByName("READ").IsTrue();
+    const bool incoming = IsIncoming();
+    if (IsDeleted()) {
+        Recall();
+        const std::string code(incoming ? kInBoxCode : !unread ? kSentCode : kOutBoxCode);
+        SetCode(code);
+        Flush();
+        if (TMessCache* cached = FindMessCache(record))
+            cached->message->Properties().cabinetCode = code;
+        if (unread)
+            AdjustUnreadCount(+1);
+        Notify(Notice::RowAdded, Audience::Messages, record);
+        Notify(Notice::RowRemoved, Audience::Trash, record);
+    } else {
+        if (unread)
+            AdjustUnreadCount(-1);
+        SetCode(kTrashCode);
+        Delete();
+        Flush();
+        if (TMessCache* cached = FindMessCache(record))
+            cached->message->Properties().cabinetCode = kTrashCode;
+        if (unread)
+            AdjustUnreadCount(+1);
+        Notify(Notice::RowRemoved, Audience::Messages, record);
+        Notify(Notice::RowAdded, Audience::Trash, record);
+    }
+    ReleaseMessCache(record);
+    if (RecordNumber() != record)
+        Go(record);
+    return record;
+}
+
+void Data4Mess::MoveToCabinet(int32_t record, std::string_view code)
+{
+    if (!IsValidRecord(record))
+        return;
+    Go(record);
+    if (TrimRight(code) == kTrashCode) {
+        ToggleDeleted();
+        return;
+    }
+    if (IsDeleted())
+        ToggleDeleted();
+    const bool incoming = IsIncoming();
+    const bool sent = FieldByName("READ").IsTrue();
+    std::string target(TrimRight(code));
+    if (target == kSystemBoxCode)
+        target = incoming ? kInBoxCode : sent ? kSentCode : kOutBoxCode;
+    if (!incoming && !sent)
+        return;
+    if (!cabinets_ || !cabinets_->FindByCode(target))
+        return;
+    if (!sent) {
+        AdjustUnreadCount(-1);
+        AdjustCabinetUnreadCount(*this, incoming, target, +1);
+    }
+    SetCode(target);
+    Flush();
+    const TMessCacheRef cached(record, true);
+    cached.Get().Properties().cabinetCode = target;
+    if (RecordNumber() != record)
+        Go(record);
+    Notify(Notice::RowChanged, Audience::Messages, record);
+}
+
+void Data4Mess::SetRead(bool value)
+{
+    const int32_t record = RecordNumber();
+    if (!IsValidRecord(record))
+        return;
+    if (FieldByName("READ").IsTrue() == value)
+        return;
+    if (IsOutgoing()) {
+        if (value)
+            AdjustUnreadCount(-1);
+        SetReadColumn(value);
+        const std::string_view code = value ? kSentCode : kOutBoxCode;
+        SetCode(code);
+        Flush();
+        if (TMessCache* cached = FindMessCache(record))
+            cached->message->Properties().cabinetCode = code;
+        Notify(Notice::RowChanged, Audience::Messages, record);
+        if (!value)
+            AdjustUnreadCount(+1);
+        return;
+    }
+    if (value && (GetFlags() & TMessProperties::kFlagHeld) != 0)
+        return;
+    if (RecordNumber() != record)
+        Go(record);
+    AdjustUnreadCount(value ? -1 : +1);
+    SetReadColumn(value);
+    Flush();
+    Notify(Notice::ReadChanged, Audience::Messages, record);
+}
+
+int32_t Data4Mess::ToggleRead()
+{
+    const int32_t record = RecordNumber();
+    if (IsValidRecord(record))
+        SetRead(!FieldByName("READ").IsTrue());
+    return record;
+}
+
+void Data4Mess::MarkRead()
+{
+    if (HasCurrentRow() && IsIncoming())
+        SetRead(true);
+}
+
+int16_t Data4Mess::GetType()
+{
+    const int32_t record = RecordNumber();
+    if (!IsValidRecord(record))
+        return static_cast<int16_t>(0xFFFF);
+    const TMessCacheRef cached(record, true);
+    return cached.Get().Properties().type;
+}
+
+bool Data4Mess::GetRead()
+{
+    const int32_t record = RecordNumber();
+    if (!IsValidRecord(record))
+        return false;
+    const TMessCacheRef cached(record, true);
+    return cached.Get().Properties().read;
+}
+
+int32_t Data4Mess::GetFlags()
+{
+    const int32_t record = RecordNumber();
+    if (!IsValidRecord(record))
+        return 0;
+    const TMessCacheRef cached(record, true);
+    return cached.Get().Properties().flags;
+}
+
+void Data4Mess::SetType(int16_t type)
+{
+    if (TMessCache* cached = FindMessCache(RecordNumber()))
+        cached->message->Properties().type = type;
+    FieldByName("TYPE").SetInt(type);
+}
+
+void Data4Mess::SetFlags(int32_t flags)
+{
+    if (TMessCache* cached = FindMessCache(RecordNumber()))
+        cached->message->Properties().flags = flags;
+    FieldByName("FLAGS").Assign(FlagsBytes(flags));
+}
+
+void Data4Mess::SetReadColumn(bool read)
+{
+    if (TMessCache* cached = FindMessCache(RecordNumber()))
+        cached->message->Properties().read = read;
+    FieldByName("READ").SetLogical(read);
+}
+
+std::string Data4Mess::GetHeaderValue(std::string_view name)
+{
+    const TMessCache* cached = FindMessCache(RecordNumber());
+    return cached ? cached->message->GetHeaderValue(name) : std::string();
+}
+
+void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t record, int32_t value)>& callback,
+                          const std::vector<int32_t>& records, std::string_view title)
+{
+    const bool showProgress = records.size() > kProgressThreshold;
+    if (showProgress)
+        OpenProgress(title, 1, static_cast<int64_t>(records.size()));
+    for (auto at = records.rbegin(); at != records.rend(); ++at) {
+        if (table.IsValidRecord(*at))
+            callback(*at, 0);
+        if (showProgress)
+            StepProgress();
+    }
+    if (showProgress)
+        CloseProgress();
+}
+
+} // namespace quillet

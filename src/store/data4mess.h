@@ -1,0 +1,111 @@
+#pragma once
+
+#include "fhtool/data4.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+class TFilingCabinetTable;
+class TMessData;
+class TQuilMessage;
+
+/// The current version of the BODY memo's stream.
+constexpr int32_t kMessBodyVersion = 14;
+/// Digits of a message id.
+constexpr int kMessIdWidth = 8;
+
+/// The message table MESS: how a message maps onto a row, and the operations that keep rows, the message cache and
+/// the unread counts of the cabinets together and announce each change. Operations work on the current row unless
+/// they take a record number.
+class Data4Mess : public Data4 {
+public:
+    Data4Mess();
+    /// Shares the open table; the message cache reads through this object from now on.
+    explicit Data4Mess(const Data4& table, TFilingCabinetTable* cabinets = nullptr);
+    Data4Mess(const Data4Mess&) = delete;
+    Data4Mess& operator=(const Data4Mess&) = delete;
+    ~Data4Mess() override;
+
+    void SetCabinets(TFilingCabinetTable* cabinets) { cabinets_ = cabinets; }
+    TFilingCabinetTable* GetCabinets() const { return cabinets_; }
+    bool IsValidRecord(int32_t record) const { return record >= 1 && record <= RecordCount(); }
+    bool HasCurrentRow() const { return IsValidRecord(RecordNumber()); }
+
+    // The row format.
+    /// Writes the message into the current row; false, and nothing written, without one, or when a write failed.
+    bool WriteMessage(TQuilMessage& message);
+    /// Reads the current row; false, and the message reset, without one.
+    bool ReadMessage(TQuilMessage& message);
+    bool ReadOldFormatRow(TMessData& data);
+    bool ReadRowToMessData(TMessData& data);
+    bool ReadFieldsMemo(TMessData& data);
+    bool ReadOldBody(TMessData& data);
+
+    // Store operations.
+    /// Adds the message as a new row under a new id; the record number, or -1 when nothing was written.
+    int32_t AppendMessage(TQuilMessage& message, bool quiet = false);
+    /// Deletes the current row into the Trash, or restores a deleted one; -1 without a current row.
+    int32_t ToggleDeleted();
+    void MoveToCabinet(int32_t record, std::string_view code);
+    int32_t ToggleRead();
+    void MarkRead();
+    void SetRead(bool value);
+    void AdjustUnreadCount(int32_t delta);
+
+    /// 0xFFFF without a current row.
+    int16_t GetType();
+    bool GetRead();
+    int32_t GetFlags();
+    bool IsIncoming() { return (GetType() & 1) == 0; }
+    bool IsOutgoing() { return !IsIncoming(); }
+    void SetType(int16_t type);
+    void SetFlags(int32_t flags);
+    void SetReadColumn(bool read);
+    /// Empty when the row's message is not cached.
+    std::string GetHeaderValue(std::string_view name);
+
+    /// The next free id: one above every id in the table, those of deleted rows included.
+    std::string NextMessageId();
+
+private:
+    bool WriteColumns(TQuilMessage& message);
+    bool WriteBody(const TQuilMessage& message);
+    void ReadColumns(TQuilMessage& message);
+    void ReadFields(TQuilMessage& message);
+    bool ReadBodyStream(TQuilMessage& message);
+    bool ConvertOldRow(TQuilMessage& message);
+    void FixSentState(TQuilMessage& message);
+    std::string GetCode();
+    void SetCode(std::string_view code);
+    /// Overwrites the memo that a row no longer points to, so that no clear copy of a body stays behind.
+    void WipeMemo(const TMemoLocation& location);
+
+    TFilingCabinetTable* cabinets_ = nullptr;
+};
+
+/// Fills KEY1 (subject), KEY2 (sender) and KEY3 (recipient) of the current row.
+void SetMessageKeys(Data4& table, const TQuilMessage& message);
+/// KEY1 of a subject: upper-cased, one leading "RE:" and then the leading blanks removed.
+std::string SubjectKey(std::string_view subject);
+/// Adds delta to the count of a cabinet, never below 0, and announces it.
+void AdjustCabinetUnreadCount(Data4Mess& table, bool incoming, std::string_view code, int32_t delta);
+/// Calls back for each valid record of the list, from its last to its first, with the progress display open for
+/// more than `kProgressThreshold` records.
+constexpr size_t kProgressThreshold = 20;
+void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t record, int32_t value)>& callback,
+                          const std::vector<int32_t>& records, std::string_view title);
+
+// What the store asks of the message list and of the MIME reader, which start-up connects.
+void SetMessListCacheHooks(std::function<void()> flush, std::function<void(int32_t record)> invalidate);
+void FlushMessListCache();
+void InvalidateMessListCacheRow(int32_t record);
+/// Fills a message from an old row's raw message; false when it cannot.
+using TMessDataConverter = std::function<bool(TMessData& data, TQuilMessage& message)>;
+void SetMessDataConverter(TMessDataConverter converter);
+
+} // namespace quillet

@@ -1,0 +1,149 @@
+#include "store/filing_cabinet.h"
+
+#include "platform/text.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <array>
+
+namespace quillet {
+namespace {
+
+struct TSystemCabinet {
+    std::string_view code;
+    std::string_view name;
+    std::string_view orderKey;
+};
+
+constexpr std::array kSystemCabinets{
+    TSystemCabinet{kTrashCode, "Trash", "0"},   TSystemCabinet{kSpamCode, "Spam", "1"},
+    TSystemCabinet{kAllCode, "All", "2"},       TSystemCabinet{kSentCode, "Sent", "3"},
+    TSystemCabinet{kOutBoxCode, "OutBox", "4"}, TSystemCabinet{kInBoxCode, "InBox", "5"},
+};
+
+} // namespace
+
+std::string NormalizeCabinetCode(std::string_view code, bool incoming)
+{
+    const std::string_view trimmed = TrimRight(code);
+    if (trimmed.size() < kCabinetCodeLength)
+        return std::string(incoming ? kInBoxCode : kOutBoxCode);
+    return std::string(trimmed);
+}
+
+TFilingCabinet::TFilingCabinet(int32_t id, std::string orderKey, std::string code, int32_t unread, bool highlight)
+    : TTreeSerialStreamRecord(id), orderKey_(std::move(orderKey)), code_(std::move(code)), highlight_(highlight)
+{
+    SetUnreadCount(unread);
+}
+
+int32_t TFilingCabinet::GetValue() const
+{
+    return orderKey_.empty() ? 0 : static_cast<unsigned char>(orderKey_.front());
+}
+
+void TFilingCabinet::Write(opstream& stream) const
+{
+    TTreeSerialStreamRecord::Write(stream);
+    stream.WriteString(orderKey_);
+    stream.WriteString(code_);
+    stream.WriteLong(unread_);
+    stream.WriteBool(highlight_);
+}
+
+void TFilingCabinet::Read(ipstream& stream, int version)
+{
+    TTreeSerialStreamRecord::Read(stream, version);
+    orderKey_ = stream.ReadString();
+    code_ = stream.ReadString();
+    SetUnreadCount(stream.ReadLong());
+    highlight_ = stream.ReadBool();
+}
+
+TFilingCabinetTable::TFilingCabinetTable() : self_(std::make_shared<TFilingCabinetTable*>(this)) {}
+
+TFilingCabinetTable::~TFilingCabinetTable()
+{
+    if (self_)
+        *self_ = nullptr;
+}
+
+TFilingCabinet* TFilingCabinetTable::FindByCode(std::string_view code) const
+{
+    const std::string_view wanted = TrimRight(code);
+    for (TFilingCabinet& cabinet : *this)
+        if (cabinet.GetCode() == wanted)
+            return &cabinet;
+    return nullptr;
+}
+
+std::string TFilingCabinetTable::NewCode() const
+{
+    for (int number = 1;; ++number) {
+        std::string code = Format("%04X", number);
+        if (!FindByCode(code))
+            return code;
+    }
+}
+
+TFilingCabinet& TFilingCabinetTable::AddSystemCabinet(std::string_view code, std::string_view name,
+                                                      std::string_view orderKey)
+{
+    TFilingCabinet* cabinet = FindByCode(code);
+    if (!cabinet)
+        cabinet = Find(Add(TFilingCabinet(0, std::string(orderKey), std::string(code))));
+    cabinet->SetName(std::string(name));
+    cabinet->SetOrderKey(orderKey);
+    return *cabinet;
+}
+
+void TFilingCabinetTable::AddSystemCabinets()
+{
+    for (const TSystemCabinet& system : kSystemCabinets)
+        AddSystemCabinet(system.code, system.name, system.orderKey);
+}
+
+TFilingCabinet& TFilingCabinetTable::AddCabinet(std::string_view name, int32_t parentId)
+{
+    TFilingCabinet cabinet(0, std::string(TFilingCabinet::kUserOrderKey), NewCode());
+    cabinet.SetName(std::string(name));
+    cabinet.SetParentID(parentId);
+    return *Find(Add(std::move(cabinet)));
+}
+
+bool TFilingCabinetTable::Save()
+{
+    if (!SaveToFile(kFileName))
+        return false;
+    unsaved_ = false;
+    return true;
+}
+
+void TFilingCabinetTable::RequestSave()
+{
+    unsaved_ = true;
+    if (batchDepth_ > 0 || saveQueued_)
+        return;
+    if (!QCoreApplication::instance()) {
+        Save();
+        return;
+    }
+    saveQueued_ = true;
+    std::weak_ptr<TFilingCabinetTable*> self = self_;
+    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+        const auto alive = self.lock();
+        if (!alive || !*alive)
+            return;
+        (*alive)->saveQueued_ = false;
+        (*alive)->SaveIfChanged();
+    });
+}
+
+TCabinetSaveBatch::~TCabinetSaveBatch()
+{
+    if (--table_.batchDepth_ == 0)
+        table_.SaveIfChanged();
+}
+
+} // namespace quillet
