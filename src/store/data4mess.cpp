@@ -288,9 +288,8 @@ void Data4Mess::ReadColumns(TQuilMessage& message)
 void Data4Mess::ReadFields(TQuilMessage& message)
 {
     message.TMessFields::Clear();
-    ReadFieldPairs(FieldByName("FIELDS").GetText(), [&](std::string_view name, std::string_view value) {
-        message.SetHeaderValue(name, value);
-    });
+    ReadFieldPairs(FieldByName("FIELDS").GetText(),
+                   [&](std::string_view name, std::string_view value) { message.SetHeaderValue(name, value); });
 }
 
 bool Data4Mess::ReadBodyStream(TQuilMessage& message)
@@ -438,7 +437,7 @@ bool Data4Mess::ReadOldFormatRow(TMessData& data)
 std::string Data4Mess::NextMessageId()
 {
     if (RecordCount() < 1)
-        return PadLeft("1", kMessIdWidth);
+        return Format("%0*d", kMessIdWidth, 1);
     const int32_t remembered = RecordNumber();
     SelectTag("All");
     int64_t highest = 0;

@@ -36,8 +36,9 @@ TMessCache& EmptyEntry()
 auto LowerBound(int32_t record)
 {
     auto& entries = State().entries;
-    return std::lower_bound(entries.begin(), entries.end(), record,
-                            [](const std::unique_ptr<TMessCache>& entry, int32_t wanted) { return entry->record < wanted; });
+    return std::lower_bound(
+        entries.begin(), entries.end(), record,
+        [](const std::unique_ptr<TMessCache>& entry, int32_t wanted) { return entry->record < wanted; });
 }
 
 /// Takes the entry out of the cache; a held one lives on until its last handle goes.

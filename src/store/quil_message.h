@@ -178,10 +178,7 @@ private:
 /// One attachment description.
 struct TQuilAttachment {
     TQuilAttachment() = default;
-    TQuilAttachment(std::string fileName, std::string text)
-        : file(std::move(fileName)), description(std::move(text))
-    {
-    }
+    TQuilAttachment(std::string fileName, std::string text) : file(std::move(fileName)), description(std::move(text)) {}
 
     /// A name or a path.
     std::string file;
