@@ -74,6 +74,34 @@ bool CannotContinue()
     return false;
 }
 
+/// Builds the table anew from its definition, with the rows of the old files.
+bool RebuildTable(DataDictionary& dictionary, Data4& table, std::string_view name, const Path& path)
+{
+    TDbContext& context = *dictionary.Context();
+    context.errorCode = 0;
+    table.Close();
+    table = Data4();
+    ShowTableProgress(name, static_cast<int>(TableStage::Rebuilding));
+    try {
+        // The rows are read without the index, which is made anew.
+        context.autoOpenIndex = false;
+        Data4 old;
+        old.Open(context, path);
+        context.autoOpenIndex = true;
+        if (old.IsOpen() && dictionary.MigrateTable(old, std::string(name)))
+            table = old;
+    } catch (const TError&) {
+    } catch (const std::exception&) {
+    }
+    context.autoOpenIndex = true;
+    ShowTableProgress(name, static_cast<int>(TableStage::Rebuilt));
+    if (!table.IsOpen()) {
+        ShowError("Rebuild failed\r\nUnable to continue", "Database Rebuild Error");
+        return false;
+    }
+    return true;
+}
+
 TOldRule ReadOldRule(Data4& table)
 {
     const auto text = [&table](std::string_view column) { return table.FieldByName(column).GetText(); };
@@ -194,23 +222,7 @@ bool OpenDatabaseTable(DataDictionary& dictionary, bool createSilently, bool rei
     } catch (const TDbKitError& error) {
         if (!AskToRebuild(error.what(), description))
             return CannotContinue();
-        if (dictionary.Context())
-            dictionary.Context()->errorCode = 0;
-        table.Close();
-        table = Data4();
-        ShowTableProgress(name, static_cast<int>(TableStage::Rebuilding));
-        try {
-            dictionary.MigrateTable(table, std::string(name));
-        } catch (const std::exception&) {
-            table = Data4();
-        } catch (const TError&) {
-            table = Data4();
-        }
-        ShowTableProgress(name, static_cast<int>(TableStage::Rebuilt));
-        if (!table.IsOpen()) {
-            ShowError("Rebuild failed\r\nUnable to continue", "Database Rebuild Error");
-            return false;
-        }
+        return RebuildTable(dictionary, table, name, path);
     }
     return true;
 }

@@ -121,6 +121,30 @@ TEST_F(OpenDatabasesTest, AfterACrashTheIndexesAreRebuiltAndARebuildIsOfferedFor
     EXPECT_EQ(StoredCounts(), RecountRows());
 }
 
+TEST_F(OpenDatabasesTest, ADamagedOrOldIndexIsMadeAgainWithoutAQuestion)
+{
+    Open();
+    Append("alpha");
+    Append("beta");
+    MarkCleanExit(skein_);
+    const std::pair<int, std::string> cases[] = {
+        {kIndexesVersion, std::string(1024, '\x7f')},
+        {kIndexesVersion - 1, ""},
+    };
+    for (const auto& [version, damage] : cases) {
+        TQuilletConfig::WriteInt("Indexes", "Version", version);
+        if (!damage.empty())
+            ReplaceFile("MESS.CDX", damage);
+        Open();
+        EXPECT_TRUE(prompter_.Prompts().empty());
+        Mess().SelectTag("All");
+        EXPECT_EQ(Mess().Seek("00000002"), 0) << version;
+        EXPECT_EQ(Mess().RecordNumber(), 2);
+        EXPECT_EQ(TQuilletConfig::GetInt("Indexes", "Version", 0), kIndexesVersion);
+        MarkCleanExit(skein_);
+    }
+}
+
 TEST_F(OpenDatabasesTest, AnOldBuildVersionForcesTheRebuildWithoutAChoice)
 {
     Open();

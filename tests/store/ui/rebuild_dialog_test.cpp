@@ -1,6 +1,5 @@
-#include "store/ui/rebuild_dialog.h"
-
 #include "services/ui/control_id.h"
+#include "store/ui/rebuild_dialog.h"
 #include "support/ui/modal.h"
 
 #include <QCheckBox>
