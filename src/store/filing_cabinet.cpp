@@ -114,8 +114,10 @@ TFilingCabinet& TFilingCabinetTable::AddCabinet(std::string_view name, int32_t p
 
 bool TFilingCabinetTable::Save()
 {
-    if (!SaveToFile(kFileName))
+    if (!SaveToFile(kFileName)) {
+        unsaved_ = true;
         return false;
+    }
     unsaved_ = false;
     return true;
 }

@@ -148,7 +148,7 @@ TEST_F(MessTableTest, RowWritingFixesCabinetAndSentState)
         std::string_view storedCode;
         bool storedRead;
     } cases[] = {
-        {0, false, "", "__IN", false},      {1, true, "", "SENT", true},   {1, false, "", "_OUT", false},
+        {0, false, "", "__IN", false},      {1, true, "", "SENT", true},      {1, false, "", "_OUT", false},
         {1, true, "_OUT  ", "_OUT", false}, {1, false, "SENT", "SENT", true}, {0, true, "SPAM", "SPAM", true},
     };
     for (const TCase& test : cases) {
@@ -190,8 +190,8 @@ TEST_F(MessTableTest, FlagsAreFourRawBytesAndBlanksReadAsNone)
 TEST_F(MessTableTest, SubjectKeysLoseOneReplyPrefix)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"re: hello", "HELLO"}, {"Re:Re: twice", "RE: TWICE"}, {"  plain", "PLAIN"},
-        {"RE:", ""},            {"Reply", "REPLY"},            {"ünï", "ÜNÏ"},
+        {"re: hello", "HELLO"}, {"Re:Re: twice", "RE: TWICE"}, {"  plain", "PLAIN"}, {"RE:", ""}, {"Reply", "REPLY"},
+        {"ünï", "ÜNÏ"},
     };
     for (const auto& [subject, key] : cases)
         EXPECT_EQ(SubjectKey(subject), key) << subject;
@@ -210,9 +210,8 @@ TEST_F(MessTableTest, ReadsEveryOlderBodyVersion)
         bool twoBodies, tags, card;
         std::string_view body;
     } cases[] = {
-        {10, true, false, false, "second"}, {11, true, true, false, "second"},
-        {12, false, true, false, "first"},  {13, false, true, true, "first"},
-        {99, false, true, true, "first"},
+        {10, true, false, false, "second"}, {11, true, true, false, "second"}, {12, false, true, false, "first"},
+        {13, false, true, true, "first"},   {99, false, true, true, "first"},
     };
     for (const TCase& test : cases) {
         const int32_t record = RawRow("Subject\nold\n", OldBody(test.version, test.twoBodies, test.tags, test.card));

@@ -22,9 +22,8 @@ TEST(QuilMessage, AddressesRecipientsByNameAndTheRestThroughTheHeaderList)
         bool entries;
     };
     const TCase cases[] = {
-        {"  TO ", &TQuilMessage::To, false},  {"Cc", &TQuilMessage::CC, false},
-        {"bcc", &TQuilMessage::BCC, false},   {"_to", &TQuilMessage::To, true},
-        {" _CC", &TQuilMessage::CC, true},    {"_Bcc ", &TQuilMessage::BCC, true},
+        {"  TO ", &TQuilMessage::To, false}, {"Cc", &TQuilMessage::CC, false},  {"bcc", &TQuilMessage::BCC, false},
+        {"_to", &TQuilMessage::To, true},    {" _CC", &TQuilMessage::CC, true}, {"_Bcc ", &TQuilMessage::BCC, true},
     };
     for (const TCase& test : cases) {
         TQuilMessage message;
@@ -118,8 +117,10 @@ TEST(QuilMessBody, SettersGiveTypesAndTheTermination)
     const struct {
         std::string_view type, subtype;
         bool (TQuilMessBody::*test)() const;
-    } types[] = {{"APPLICATION", "X-TX", &TQuilMessBody::IsTx},    {"application", "RTF", &TQuilMessBody::IsRtf},
-                 {"Text", "HTML", &TQuilMessBody::IsHtml},        {"application", "x-tarnel", &TQuilMessBody::IsTarnel},
+    } types[] = {{"APPLICATION", "X-TX", &TQuilMessBody::IsTx},
+                 {"application", "RTF", &TQuilMessBody::IsRtf},
+                 {"Text", "HTML", &TQuilMessBody::IsHtml},
+                 {"application", "x-tarnel", &TQuilMessBody::IsTarnel},
                  {"TEXT", "Plain", &TQuilMessBody::IsTextPlain}};
     for (const auto& entry : types) {
         body.SetType(entry.type, entry.subtype);

@@ -2,6 +2,7 @@
 
 #include "fhtool/datadic.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "services/notifier.h"
 #include "store/data4mess.h"
 #include "store/filing_cabinet.h"
