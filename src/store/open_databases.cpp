@@ -299,6 +299,7 @@ bool OpenDatabases(TSkein& skein, bool reindex)
         OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetAddressTable(), "ADDR", "Address Book") &&
         OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetGroupTable(), "GRPITEM", "Address Book Groups");
     mess.SetCabinets(&skein.GetCabinets());
+    mess.ForgetHighestId();
     SetMessCacheTable(&mess);
     OpenMessCache();
     if (!opened) {

@@ -53,13 +53,23 @@ std::vector<int32_t> RecordsInOrder(Data4& table, const char* tag)
     return records;
 }
 
-std::string NextFreeId(Data4& table, std::string_view idTag, std::string_view idField)
-{
-    // Message ids also count those in the Trash, so that no new id meets a deleted row's.
-    if (auto* mess = dynamic_cast<Data4Mess*>(&table))
-        return mess->NextMessageId();
-    return NextKeyValue(table, kIdWidth, std::string(idTag), std::string(idField));
-}
+/// Gives ids above every id in the table, those of deleted rows included, so that no id is given twice.
+class TFreeIds {
+public:
+    TFreeIds(Data4& table, std::string_view idField)
+    {
+        table.SelectTag(nullptr);
+        for (int32_t record = 1; record <= table.RecordCount(); ++record) {
+            table.Go(record);
+            highest_ = std::max<int64_t>(highest_, ParseLong(Trim(table.FieldByName(idField).GetText())));
+        }
+    }
+
+    std::string Next() { return Format("%0*lld", static_cast<int>(kIdWidth), static_cast<long long>(++highest_)); }
+
+private:
+    int64_t highest_ = 0;
+};
 
 std::string FieldText(Data4& table, std::string_view name)
 {
@@ -282,8 +292,9 @@ void CheckMessageIds(Data4& table, std::string_view idField, std::string_view id
         table.FieldByName(idField).Assign(kBadId);
         table.Flush();
     }
+    TFreeIds freeIds(table, idField);
     for (const int32_t record : bad) {
-        const std::string fresh = NextFreeId(table, idTag, idField);
+        const std::string fresh = freeIds.Next();
         table.Go(record);
         table.FieldByName(idField).Assign(fresh);
         table.Flush();
@@ -309,7 +320,7 @@ void CheckMessageIds(Data4& table, std::string_view idField, std::string_view id
                 continue;
             table.Go(rows[first].record);
             const std::string keptKey = FieldText(table, keyField);
-            const std::string fresh = NextFreeId(table, idTag, idField);
+            const std::string fresh = freeIds.Next();
             table.Go(rows[next].record);
             table.FieldByName(idField).Assign(fresh);
             table.Flush();
@@ -321,6 +332,8 @@ void CheckMessageIds(Data4& table, std::string_view idField, std::string_view id
         first = next;
     }
     table.SelectTag(tag.c_str());
+    if (auto* mess = dynamic_cast<Data4Mess*>(&table))
+        mess->ForgetHighestId();
 }
 
 void RepairGroupItems(TSkein& skein, const std::string& oldId, const std::string& newId)

@@ -204,18 +204,33 @@ TEST_F(AddressRebuildTest, IdsAreRepairedAndMembershipsFollowThem)
     EXPECT_THAT(Log(), HasSubstr("Invalid AddrId Reference - deleted\n"));
 }
 
-TEST_F(RebuildTest, MessageIdsAboveTheShortRangeKeepTheirWholeValue)
+TEST_F(RebuildTest, MessageIdsKeepTheirWholeValueAndBadOnesGetIdsNoRowHas)
 {
-    const int32_t record = Append("big");
-    Mess().Go(record);
-    Mess().FieldByName("ID").Assign("40000");
-    Mess().Flush();
+    const auto withId = [this](std::string_view subject, std::string_view id) {
+        const int32_t record = Append(subject);
+        Mess().Go(record);
+        Mess().FieldByName("ID").Assign(id);
+        Mess().Flush();
+        return record;
+    };
+    const int32_t big = withId("big", "40000");
+    const int32_t trashed = withId("trashed", "00050000");
+    Mess().Go(trashed);
+    Mess().ToggleDeleted();
+    const int32_t lettered = withId("lettered", "ABCDEFGH");
+    const int32_t blank = withId("blank", "");
     std::ostringstream log;
     CheckMessageIds(Mess(), "ID", "All", "KEY1", {}, "Checking Message Database ID's", log);
-    Mess().Go(record);
-    EXPECT_EQ(Mess().FieldByName("ID").GetText(), "00040000");
+    const auto idOf = [this](int32_t record) {
+        Mess().Go(record);
+        return Mess().FieldByName("ID").GetText();
+    };
+    EXPECT_EQ(idOf(big), "00040000");
     EXPECT_THAT(log.str(), HasSubstr("BIG had badly aligned ID, replaced with (00040000)\n"));
-    EXPECT_EQ(Mess().NextMessageId(), "00040001");
+    EXPECT_EQ(idOf(lettered), "00050001") << "above the id of the row in the Trash";
+    EXPECT_EQ(idOf(blank), "00050002");
+    EXPECT_THAT(log.str(), HasSubstr("LETTERED had bad ID, replaced with (00050001)\n"));
+    EXPECT_EQ(Mess().NextMessageId(), "00050003");
 }
 
 } // namespace
