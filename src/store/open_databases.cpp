@@ -49,6 +49,17 @@ std::optional<std::string> ProbeTable(const Path& path, bool openIndex)
     }
 }
 
+/// Whether another opener holds the table's data file.
+bool IsHeldElsewhere(const Path& dataFile)
+{
+    try {
+        TFile file(dataFile, TFile::Mode::Read);
+        return !file.TryLock();
+    } catch (const TFileError&) {
+        return false;
+    }
+}
+
 /// Moves a damaged table's files out of the way, so that a new table can be made without losing them.
 void SetTableAside(const Path& path, std::string_view description)
 {
@@ -204,7 +215,14 @@ bool OpenDatabaseTable(DataDictionary& dictionary, bool createSilently, bool rei
     TQuilletConfig::SetProgressText(Concat(reindex ? "Reindexing " : "Opening ", description));
     const Path path = TConfigBase::GetDataDirectory() / std::string(name);
     // The kit would make a new table over one it cannot open; a table that exists is checked first.
-    if (FileExists(TDbfTable::DataPath(path)) && ProbeTable(path, !reindex)) {
+    const Path dataFile = TDbfTable::DataPath(path);
+    const bool openHere = dictionary.Context() && dictionary.Context()->FindByAlias(dataFile.stem().native());
+    if (!openHere && FileExists(dataFile) && IsHeldElsewhere(dataFile)) {
+        ShowError(Concat(dataFile.native(), " is in use by another program"),
+                  Concat("Error Opening ", description, " Database"));
+        return CannotContinue();
+    }
+    if (!openHere && FileExists(dataFile) && ProbeTable(path, !reindex)) {
         if (const std::optional<std::string> why = ProbeTable(path, false)) {
             if (!AskToRebuild(*why, description))
                 return CannotContinue();

@@ -372,11 +372,13 @@ bool RebuildDatabases(TSkein& skein, bool skipDialog)
                     "Rebuild");
     if (choice.cabinets)
         CheckCabinets(skein, log);
-    if (choice.addresses) {
+    // A table that is not open has nothing to check.
+    if (choice.addresses && skein.GetAddressTable().IsOpen()) {
         CheckAddresses(skein, log);
-        CheckGroupItems(skein, log);
+        if (skein.GetGroupTable().IsOpen())
+            CheckGroupItems(skein, log);
     }
-    if (choice.messages) {
+    if (choice.messages && skein.GetMessageTable().IsOpen()) {
         CloseMessCache();
         const bool wasOpen = skein.GetMessageTable().IsOpen();
         const bool completed = CheckMessages(skein, log);

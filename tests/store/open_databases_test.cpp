@@ -184,6 +184,47 @@ TEST_F(OpenDatabasesTest, ADamagedTableIsSetAsideNeverOverwritten)
     EXPECT_TRUE(keptAside);
 }
 
+TEST_F(OpenDatabasesTest, AnOlderMessageTableIsRestructuredWithItsRows)
+{
+    std::optional<TTableDefinition> definition = GetDBStruct("MESS");
+    ASSERT_TRUE(definition);
+    definition->fields.resize(14); // before the FIELDS and BODY memos
+    {
+        TDbContext context;
+        Data4 table;
+        ASSERT_EQ(table.Create(context, "MESS", definition->fields, {}), 0);
+        table.AppendBlank();
+        table.FieldByName("ID").Assign("00000001");
+        table.FieldByName("FCID").Assign("__IN");
+        table.FieldByName("KEY1").Assign("OLD SUBJECT");
+        table.Flush();
+    }
+    TQuilletConfig::WriteInt("General", "ExitOk", 1);
+    TQuilletConfig::WriteInt("Indexes", "Version", kIndexesVersion);
+    Open();
+    EXPECT_THAT(prompter_.activity,
+                testing::IsSupersetOf({"Opening Databases", "Opening Messages", "Restructuring MESS ...", "Done",
+                                       "Opening Address Book", "Opening Address Book Groups"}));
+    ASSERT_EQ(Mess().RecordCount(), 1);
+    EXPECT_EQ(Mess().FieldCount(), 16);
+    Mess().Go(1);
+    EXPECT_EQ(Mess().FieldByName("KEY1").GetText(), "OLD SUBJECT");
+    EXPECT_TRUE(prompter_.Prompts().empty());
+}
+
+TEST_F(OpenDatabasesTest, ATableHeldByAnotherProgramIsLeftAlone)
+{
+    Open();
+    Append("alpha");
+    MarkCleanExit(skein_);
+    const std::string before = ReadFile("MESS.DBF");
+    TFile other("MESS.DBF", TFile::Mode::Read);
+    ASSERT_TRUE(other.TryLock());
+    EXPECT_FALSE(OpenDatabases(skein_, false));
+    EXPECT_THAT(prompter_.TakeTexts(), ElementsAre(HasSubstr("in use by another program"), "Unable to continue"));
+    EXPECT_EQ(ReadFile("MESS.DBF"), before);
+}
+
 TEST_F(OpenDatabasesTest, SystemCabinetsGetTheirNamesBackAndUntypedAddressesBecomeAddresses)
 {
     Open();

@@ -18,6 +18,14 @@
 
 namespace quillet {
 
+/// Also keeps what the program says it is busy with.
+class TRecordingPrompter : public TScriptedPrompter {
+public:
+    void ShowActivity(std::string_view text) override { activity.emplace_back(text); }
+
+    std::vector<std::string> activity;
+};
+
 /// A data directory with the shipped table definitions and the application's data object over it.
 class SkeinTest : public ::testing::Test {
 protected:
@@ -82,7 +90,7 @@ protected:
     }
 
     TScratchHome home_;
-    TScriptedPrompter prompter_;
+    TRecordingPrompter prompter_;
     TSkein skein_;
 };
 
