@@ -258,6 +258,11 @@ void MigrateRuleTables(DataDictionary& dictionary)
         !FileExists(TDbfTable::DataPath(BuildDataFilePath(std::string(kOldRuleTable)))) || !Hooks().ruleConverter)
         return;
     TQuilletConfig::SetProgressText("Reindexing Rules");
+    // A table that cannot be read is not to be made anew over the user's old rules.
+    if (const std::optional<std::string> why = ProbeTable(BuildDataFilePath(std::string(kOldRuleTable)), false)) {
+        ShowInformation(*why, "xmsg () Open");
+        return;
+    }
     Data4 table;
     try {
         table = dictionary.Open(kOldRuleTable, true, false);

@@ -225,6 +225,20 @@ TEST_F(OpenDatabasesTest, ATableHeldByAnotherProgramIsLeftAlone)
     EXPECT_EQ(ReadFile("MESS.DBF"), before);
 }
 
+TEST_F(OpenDatabasesTest, AnOldRuleTableThatCannotBeReadIsReportedAndKept)
+{
+    const std::string damaged = Concat("\x03", std::string(20, '\xff'));
+    ReplaceFile("CLSITEM.DBF", damaged);
+    bool converted = false;
+    SetOldRuleConverter([&](const std::vector<TOldRule>&, const std::vector<TOldRule>&) { converted = true; });
+    Open();
+    EXPECT_FALSE(converted);
+    ASSERT_FALSE(prompter_.Prompts().empty());
+    EXPECT_EQ(prompter_.Prompts()[0].caption, "xmsg () Open");
+    EXPECT_EQ(ReadFile("CLSITEM.DBF"), damaged);
+    SetOldRuleConverter({});
+}
+
 TEST_F(OpenDatabasesTest, SystemCabinetsGetTheirNamesBackAndUntypedAddressesBecomeAddresses)
 {
     Open();
