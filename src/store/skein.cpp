@@ -91,6 +91,8 @@ bool TSkein::InitAppData(const Path& moduleFileName, const Path& dataDirectory)
     MakeDirectory(dataDirectory);
     LayShippedFiles(GetResourceDirectory(), dataDirectory);
     Initialize(dataDirectory);
+    // Table definitions, logs and the welcome message are named relative to it.
+    std::filesystem::current_path(GetDataDirectory());
     if (IsFirstRun())
         WriteInt("Setup", "Welcome", 1);
     appDirectory_ = moduleFileName.empty() ? Path() : std::filesystem::absolute(moduleFileName).parent_path();

@@ -51,8 +51,9 @@ public:
     /// Null while there is none.
     static TSkein* Instance();
 
-    /// Loads the settings of the data directory, laying the shipped files there when they are missing, and learns
-    /// the types of file extensions. A directory without settings asks for the welcome message.
+    /// Loads the settings of the data directory, laying the shipped files there when they are missing, makes it the
+    /// working directory and learns the types of file extensions. A directory without settings asks for the welcome
+    /// message.
     bool InitAppData(const Path& moduleFileName, const Path& dataDirectory = GetDefaultDataDirectory());
     /// Makes the download directory absolute and tells the user when nothing can be written there; registers the
     /// program for mail links.

@@ -145,6 +145,29 @@ TEST_F(OpenDatabasesTest, ADamagedOrOldIndexIsMadeAgainWithoutAQuestion)
     }
 }
 
+TEST_F(OpenDatabasesTest, ARunThatIsKilledIsFoundOutAtTheNextStart)
+{
+    Open();
+    MarkCleanExit(skein_);
+    EXPECT_EXIT(
+        {
+            OpenDatabases(skein_, false);
+            Append("written before the kill");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    TConfigBase::Initialize(home_.GetPath()); // the next start reads what the killed run left on the disk
+    prompter_.WillAnswer(Answer::Yes);
+    Open();
+    ASSERT_EQ(prompter_.Prompts().size(), 1u);
+    EXPECT_EQ(prompter_.Prompts()[0].caption, "Previous Program Crash detected");
+    ASSERT_EQ(Mess().RecordCount(), 1);
+    Mess().Go(1);
+    EXPECT_EQ(Mess().FieldByName("KEY1").GetText(), "WRITTEN BEFORE THE KILL");
+    EXPECT_EQ(StoredCounts(), RecountRows());
+    EXPECT_EQ(Unread(kInBoxCode), 1);
+}
+
 TEST_F(OpenDatabasesTest, AnOldBuildVersionForcesTheRebuildWithoutAChoice)
 {
     Open();

@@ -105,6 +105,7 @@ TEST(InitAppData, ANewDirectoryGetsTheShippedFilesAndAsksForTheWelcome)
         TSkein skein;
         ASSERT_TRUE(skein.InitAppData("/opt/quillet/bin/quillet", data));
         EXPECT_EQ(skein.GetAppDirectory(), "/opt/quillet/bin");
+        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(data));
         EXPECT_EQ(TQuilletConfig::GetString("General", "AppDir"), data.native());
         EXPECT_EQ(TQuilletConfig::GetInt("Setup", "Welcome", 0), 1);
         EXPECT_EQ(TMimeApplicationObject::FindSubtypeForFile("paper.ps"), "postscript");
