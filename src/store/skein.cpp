@@ -157,7 +157,12 @@ void LayShippedFiles(const Path& resourceDirectory, const Path& dataDirectory)
 
 void LoadApplicationTypes(const Path& file)
 {
-    const std::optional<std::string> text = ReadFileIfExists(file);
+    std::optional<std::string> text;
+    try {
+        text = ReadFileIfExists(file);
+    } catch (const TFileError&) {
+        // A file that cannot be read adds no types, as a missing one.
+    }
     if (!text)
         return;
     for (const std::string_view rawLine : SplitLines(*text)) {

@@ -93,6 +93,7 @@ TEST(ApplicationTypes, LinesGiveSubtypeExtensionAndDescription)
     EXPECT_THAT(RegisteredTypes(), ElementsAre(TTypeRow{"pdf", "PDF", "Portable document"},
                                                TTypeRow{"x-tar", "TAR ", " Tape archive"}, TTypeRow{"lonely", "", ""}));
     LoadApplicationTypes(folder / "missing.txt");
+    LoadApplicationTypes(folder.GetPath()); // a folder cannot be read as one
     EXPECT_EQ(RegisteredTypes().size(), 3u);
 }
 
