@@ -170,6 +170,8 @@ TEST_F(AddressRebuildTest, IdsAreRepairedAndMembershipsFollowThem)
     const int32_t lettered = Address("12A45678", "2", "bob@example.org");
     const int32_t twin = Address("00000001", "2", "cy@example.org");
     const int32_t untyped = Address("00000050", "X", "dee@example.org");
+    const int32_t family = Address("7", "1", "family");
+    Member("7", "00000050");
     Member("00000001", "123");
     Member("00000001", "12A45678");
     Member("00000001", "00000050");
@@ -198,8 +200,10 @@ TEST_F(AddressRebuildTest, IdsAreRepairedAndMembershipsFollowThem)
     EXPECT_EQ(skein_.GetAddressTable().FieldByName("KEY3").GetText(), "Met at the conferenc");
 
     using Row = std::pair<std::string, std::string>;
-    EXPECT_THAT(Memberships(), testing::UnorderedElementsAre(Row{"00000001", "00000123"}, Row{"00000001", "00000050"}))
-        << "the relinked member stays; the lettered id is not relinked; the twin and the unknown member go";
+    EXPECT_EQ(IdOf(family), "00000007");
+    EXPECT_THAT(Memberships(), testing::UnorderedElementsAre(Row{"00000001", "00000123"}, Row{"00000001", "00000050"},
+                                                             Row{"00000007", "00000050"}))
+        << "the relinked member and group stay; the lettered id is not relinked; the twin and the unknown member go";
     EXPECT_THAT(Log(), HasSubstr("Duplicate GroupId/AddrId Reference - deleted\n"));
     EXPECT_THAT(Log(), HasSubstr("Invalid AddrId Reference - deleted\n"));
 }
