@@ -316,15 +316,13 @@ bool OpenDatabases(TSkein& skein, bool reindex)
     LoadCabinetFile(skein);
     MigrateRuleTables(skein);
 
-    Data4Mess& mess = skein.GetMessageTable();
-    bool opened =
+    Data4 mess;
+    const bool opened =
         OpenDatabaseTable(skein, true, rebuildIndexes, mess, "MESS", "Messages") &&
         OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetAddressTable(), "ADDR", "Address Book") &&
         OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetGroupTable(), "GRPITEM", "Address Book Groups");
-    mess.SetCabinets(&skein.GetCabinets());
-    mess.ForgetHighestId();
-    SetMessCacheTable(&mess);
-    OpenMessCache();
+    skein.SetMessageTable(mess);
+    mess = Data4(); // the data object holds the table alone, so that closing it lets the files go
     if (!opened) {
         TQuilletConfig::EndProgress();
         return false;
@@ -347,9 +345,9 @@ bool MarkCleanExit(TSkein& skein)
     CloseMessCache();
     skein.GetCabinets().SaveIfChanged();
     skein.CloseAllTables();
-    for (Data4* table :
-         {static_cast<Data4*>(&skein.GetMessageTable()), &skein.GetAddressTable(), &skein.GetGroupTable()})
-        *table = Data4();
+    skein.SetMessageTable(Data4());
+    skein.GetAddressTable() = Data4();
+    skein.GetGroupTable() = Data4();
     TQuilletConfig::WriteInt("General", "ExitOk", 1);
     return TQuilletConfig::Flush();
 }

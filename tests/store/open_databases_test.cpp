@@ -27,7 +27,7 @@ std::string StoredSetting(std::string_view key)
     return {};
 }
 
-class OpenDatabasesTest : public SkeinTest {};
+class OpenDatabasesTest : public DataObjectTest {};
 
 TEST_F(OpenDatabasesTest, AnEmptyDirectoryGetsItsTablesAndSystemCabinetsWithoutAQuestion)
 {

@@ -11,7 +11,7 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-class RebuildTest : public SkeinTest {
+class RebuildTest : public DataObjectTest {
 protected:
     RebuildTest() { Open(); }
 

@@ -27,15 +27,15 @@ public:
 };
 
 /// A data directory with the shipped table definitions and the application's data object over it.
-class SkeinTest : public ::testing::Test {
+class DataObjectTest : public ::testing::Test {
 protected:
-    SkeinTest()
+    DataObjectTest()
     {
         ReplaceFile("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
         IgnoreToolBarPlacement = false;
     }
 
-    ~SkeinTest() override { MarkCleanExit(skein_); }
+    ~DataObjectTest() override { MarkCleanExit(skein_); }
 
     void Open(bool reindex = false) { ASSERT_TRUE(OpenDatabases(skein_, reindex)); }
 
