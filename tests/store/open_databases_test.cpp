@@ -269,6 +269,19 @@ TEST_F(OpenDatabasesTest, AnOldRuleTableThatCannotBeReadIsReportedAndKept)
     SetOldRuleConverter({});
 }
 
+TEST_F(OpenDatabasesTest, ACabinetFileThatCannotBeReadIsSetAsideAndTheSystemCabinetsComeBack)
+{
+    const std::string damaged = "not a cabinet file";
+    ReplaceFile("fc.dat", damaged);
+    Open();
+    EXPECT_FALSE(prompter_.Prompts().empty()) << "the user is told";
+    EXPECT_THAT(CabinetCodes(skein_.GetCabinets()), ElementsAre("TRSH", "SPAM", "_ALL", "SENT", "_OUT", "__IN"));
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        keptAside = keptAside || (entry.path().filename() != "fc.dat" && ReadFile(entry.path()) == damaged);
+    EXPECT_TRUE(keptAside);
+}
+
 TEST_F(OpenDatabasesTest, SystemCabinetsGetTheirNamesBackAndUntypedAddressesBecomeAddresses)
 {
     Open();
