@@ -75,6 +75,8 @@ public:
 
     /// The next free id: one above every id in the table, those of deleted rows included.
     std::string NextMessageId();
+    /// For when ids were changed in place, or the table was opened again: the next id is looked up afresh.
+    void ForgetHighestId() { idCount_ = -1; }
 
 private:
     /// Gives a message without a cabinet its system cabinet, and an outgoing one the sent state of its cabinet.

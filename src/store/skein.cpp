@@ -1,19 +1,58 @@
 #include "store/skein.h"
 
 #include "mime/mime_object.h"
-#include "platform/locations.h"
+#include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "store/mess_cache.h"
 
 #include <QCoreApplication>
 
+#include <array>
+#include <cerrno>
+
 namespace quillet {
 namespace {
 
-constexpr std::string_view kDesktopFileName = "quillet-mailto.desktop";
+constexpr std::string_view kDataDictionaryFile = "DATADIC.INI";
+constexpr std::array<std::string_view, 4> kShippedFiles = {kDataDictionaryFile, "htmlchar.chr", "apptype.txt",
+                                                           "welcome.msg"};
+constexpr int kProbeAttempts = 100;
 
-/// Quotes a path for the Exec line of a desktop entry.
+int DictionaryVersion(const std::optional<std::string>& text)
+{
+    return text ? TProfile(*text).GetInt("DataDic", "Version", 0) : 0;
+}
+
+void LayShippedFile(const Path& from, const Path& to)
+{
+    const std::optional<std::string> shipped = ReadFileIfExists(from);
+    if (!shipped)
+        return;
+    if (FileExists(to) &&
+        (to.filename() != kDataDictionaryFile || DictionaryVersion(shipped) <= DictionaryVersion(ReadFile(to))))
+        return;
+    ReplaceFile(to, *shipped);
+}
+
+/// A file in the directory under a name that no file had; nothing when none can be made there.
+std::optional<Path> CreateProbeFile(const Path& directory)
+{
+    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        const Path probe =
+            directory / Format(".probe-%d-%d", static_cast<int>(QCoreApplication::applicationPid()), attempt);
+        try {
+            TFile(probe, TFile::Mode::CreateNew);
+            return probe;
+        } catch (const TFileError& error) {
+            if (error.Code() != EEXIST)
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+/// One word of a desktop entry's command line, quoted as the desktop entry format asks.
 std::string DesktopQuoted(const Path& path)
 {
     std::string quoted = "\"";
@@ -22,7 +61,9 @@ std::string DesktopQuoted(const Path& path)
             quoted += '\\';
         quoted += c;
     }
-    return quoted + "\"";
+    quoted += '"';
+    // The entry's own escapes come on top of the command line's.
+    return ReplaceAll(ReplaceAll(quoted, "\\", "\\\\"), "%", "%%");
 }
 
 } // namespace
@@ -43,6 +84,12 @@ TSkein::TSkein()
 
 TSkein::~TSkein() = default;
 
+void LayShippedFiles(const Path& resourceDirectory, const Path& dataDirectory)
+{
+    for (const std::string_view name : kShippedFiles)
+        LayShippedFile(resourceDirectory / name, dataDirectory / name);
+}
+
 void RegisterApplicationTypes(std::string_view text)
 {
     while (!text.empty()) {
@@ -55,9 +102,17 @@ void RegisterApplicationTypes(std::string_view text)
     }
 }
 
-bool TSkein::InitAppData(const Path& dataDirectory)
+bool TSkein::InitAppData(const Path& dataDirectory, const Path& moduleFileName)
 {
+    MakeDirectory(dataDirectory);
+    LayShippedFiles(GetResourceDirectory(), dataDirectory);
     TConfigBase::Initialize(dataDirectory);
+    // Table definitions, logs and the welcome message are named relative to it.
+    std::filesystem::current_path(GetDataDirectory());
+    if (IsFirstRun())
+        WriteInt("Setup", "Welcome", 1);
+    appDirectory_ = moduleFileName.empty() ? Path() : std::filesystem::absolute(moduleFileName).parent_path();
+    WriteString("FHCAPPS", "AppDir", appDirectory_.string());
     WriteString("General", "AppDir", GetDataDirectory().string());
     TMimeApplicationObject::RegisterType("octet-stream", "", "Any Binary data");
     TMimeApplicationObject::RegisterType("postscript", "PS", "Postscript files");
@@ -72,43 +127,43 @@ bool TSkein::InitAppData(const Path& dataDirectory)
 
 void TSkein::CheckDownloadDir()
 {
+    const bool isDefault = !HasKey("Config", "DownloadDir");
     const std::string directory = GetDownloadDir();
     const Path absolute = std::filesystem::absolute(BuildDataFilePath(directory.empty() ? "." : directory));
-    Path probe;
-    bool writable = false;
-    for (int attempt = 0; attempt < 100 && !writable; ++attempt) {
-        probe = absolute / Format(".probe-%d-%d", static_cast<int>(QCoreApplication::applicationPid()), attempt);
+    // The default folder is the program's own to make.
+    if (isDefault && !std::filesystem::exists(absolute)) {
         try {
-            TFile(probe, TFile::Mode::CreateNew);
-            writable = true;
-        } catch (const TFileError& error) {
-            if (error.Code() != EEXIST)
-                break;
+            MakeDirectory(absolute);
+        } catch (const TFileError&) {
         }
     }
+    const std::optional<Path> probe = CreateProbeFile(absolute);
     WriteString("Config", "DownloadDir", directory);
-    if (!writable) {
+    if (!probe) {
         ShowWarning(Concat("Directory <", directory, "> not accessible\r\n",
                            "File downloads will fail until this is rectified"),
                     "Download Directory Error");
     } else {
-        RemoveFile(probe);
+        RemoveFile(*probe);
         std::string path = absolute.lexically_normal().string();
         if (!path.ends_with('/'))
             path += '/';
         SetDownloadDir(path);
         TMimeObject::SetDownloadDirectory(path);
     }
+    Signals().BalloonHelpSwitched(GetBallonHelpOn() != 0);
     RegisterMailtoHandler(GetUserDataHome() / "applications");
+    GetMainWindow();
 }
 
-bool RegisterMailtoHandler(const Path& applicationsDirectory)
+bool RegisterMailtoHandler(const Path& applicationsDirectory, const Path& program)
 {
-    const std::string entry = Concat("[Desktop Entry]\nType=Application\nName=Quillet\nComment=Mail client\n",
-                                     "Exec=", DesktopQuoted(GetAppModuleFileName()), " /n /nTo %u\n",
-                                     "MimeType=x-scheme-handler/mailto;\nNoDisplay=true\n");
+    const std::string entry =
+        Concat("[Desktop Entry]\nType=Application\nName=Quillet\nGenericName=Mail Client\n",
+               "Comment=URL:MailTo Protocol\nIcon=internet-mail\n", "Exec=", DesktopQuoted(program), " /n /nTo %u\n",
+               "MimeType=x-scheme-handler/mailto;\nCategories=Network;Email;\nNoDisplay=true\n", "Terminal=false\n");
     try {
-        const Path file = applicationsDirectory / kDesktopFileName;
+        const Path file = applicationsDirectory / kMailtoDesktopEntry;
         if (ReadFileIfExists(file) == entry)
             return true;
         MakeDirectory(applicationsDirectory);
@@ -129,24 +184,6 @@ void TSkein::SetMessageTable(const Data4& table)
 {
     messages_.reset();
     messages_ = std::make_unique<Data4Mess>(table, &cabinets_);
-}
-
-std::string TSkein::SetDownloadDir(std::string_view directory)
-{
-    WriteString("Config", "DownloadDir", directory);
-    return std::string(directory);
-}
-
-bool TSkein::SetAutoSend(int16_t value)
-{
-    WriteInt("LastEntry", "AutoSend", value);
-    return value != 0;
-}
-
-bool TSkein::SetSendOnCheck(int16_t value)
-{
-    WriteInt("Online", "SendOnCheck", value);
-    return value != 0;
 }
 
 } // namespace quillet

@@ -2,17 +2,33 @@
 
 #include "fhtool/data4.h"
 #include "fhtool/datadic.h"
+#include "platform/file.h"
+#include "platform/locations.h"
 #include "services/config.h"
 #include "store/data4mess.h"
 #include "store/filing_cabinet.h"
 
+#include <QObject>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-class QObject;
-
 namespace quillet {
+
+/// What windows broadcast to each other when the user changes how text and lists look.
+class TSkeinSignals : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void TextFontChanged();
+    void ListFontChanged();
+    void TextWrapChanged();
+    void HighlightChanged();
+    /// Tool tips on controls are switched on or off.
+    void BalloonHelpSwitched(bool on);
+};
 
 /// The address table ADDR and the group table GRPITEM.
 class TAddressBase {
@@ -34,9 +50,10 @@ public:
     TSkein& operator=(const TSkein&) = delete;
     ~TSkein() override;
 
-    /// Loads the settings of the data directory, notes the directory and registers the MIME types of file
-    /// extensions, built in and from "apptype.txt". Gives true.
-    bool InitAppData(const Path& dataDirectory);
+    /// Loads the settings of the data directory, laying the shipped files there when they are missing, makes it the
+    /// working directory and registers the MIME types of file extensions, built in and from "apptype.txt". A
+    /// directory without settings asks for the welcome message. Gives true.
+    bool InitAppData(const Path& dataDirectory, const Path& moduleFileName = GetAppModuleFileName());
     /// Makes the download directory absolute and hands it to the MIME objects, or tells the user that it cannot be
     /// written to; registers the program for mailto links.
     virtual void CheckDownloadDir();
@@ -44,10 +61,13 @@ public:
     /// Closes the settings.
     bool Shutdown();
 
+    /// The folder the program was started from.
+    const Path& GetAppDirectory() const { return appDirectory_; }
     Data4Mess& GetMessageTable() { return *messages_; }
     /// Takes over the message table the databases were opened with; the cabinet table goes with it.
     void SetMessageTable(const Data4& table);
     TFilingCabinetTable& GetCabinets() { return cabinets_; }
+    TSkeinSignals& Signals() { return signals_; }
 
     // Settings that several parts of the program share, each with its default.
     int16_t GetUseTaskBar() const { return Int("Config", "UseTaskBar", 1); }
@@ -78,14 +98,23 @@ private:
 
     std::unique_ptr<Data4Mess> messages_ = std::make_unique<Data4Mess>();
     TFilingCabinetTable cabinets_;
+    TSkeinSignals signals_;
+    Path appDirectory_;
 };
 
 /// The global data object.
 TSkein& Skein();
 
+/// The files that the program ships and lays into a data directory where they are missing; "DATADIC.INI" also
+/// replaces one of a lower version.
+void LayShippedFiles(const Path& resourceDirectory, const Path& dataDirectory);
+
 /// Registers the MIME types of file extensions that a text names, one "subtype,extension,description" a line.
 void RegisterApplicationTypes(std::string_view text);
-/// Writes the desktop entry through which the desktop hands mailto links to the program.
-bool RegisterMailtoHandler(const Path& applicationsDirectory);
+/// Writes the desktop entry through which the desktop offers the program for mailto links, without making it the
+/// user's default. False when the entry cannot be written.
+bool RegisterMailtoHandler(const Path& applicationsDirectory, const Path& program = GetAppModuleFileName());
+/// The name of that entry.
+constexpr std::string_view kMailtoDesktopEntry = "quillet-mailto.desktop";
 
 } // namespace quillet
