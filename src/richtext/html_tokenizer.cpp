@@ -331,8 +331,10 @@ std::optional<THTMLTag> THTMLParser::ReadTag()
             }
         }
         if (!attribute.name.empty())
-            tag.AddAttribute(std::move(attribute));
+            tag.attributes.push_back(std::move(attribute));
     }
+    // Sorted once: a tag may hold very many attributes.
+    std::ranges::stable_sort(tag.attributes, {}, &THTMLAttribute::name);
     return tag;
 }
 

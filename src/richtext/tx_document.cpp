@@ -198,11 +198,7 @@ void TTXTextBlock::NewParagraph()
 
 size_t TTXTextBlock::AddOrFindFormat(const TTXParagraph& format)
 {
-    for (size_t i = formats_.size(); i-- > 0;)
-        if (formats_[i] == format)
-            return i;
-    formats_.push_back(format);
-    return formats_.size() - 1;
+    return formats_.AddOrFind(format);
 }
 
 void TTXTextBlock::AddParagraph(bool last)
@@ -259,11 +255,7 @@ int TTXTextBlock::RunIndexAt(size_t position) const
 
 size_t TTXTextBlock::AddOrFindFont(const TTXLogFont& font)
 {
-    for (size_t i = fonts_.size(); i-- > 0;)
-        if (fonts_[i] == font)
-            return i;
-    fonts_.push_back(font);
-    return fonts_.size() - 1;
+    return fonts_.AddOrFind(font);
 }
 
 std::unique_ptr<TTXTextBlock> TTXTextBlock::Continuation()
@@ -298,7 +290,7 @@ size_t TTXTextBlock::FieldsSize() const
 void TTXTextBlock::Write(std::string& out) const
 {
     std::vector<TTXFontBlock> records;
-    std::vector<TTXLogFont> used;
+    TTXRecordSet<TTXLogFont> used;
     const TRun* previous = nullptr;
     for (const TRun& run : runs_) {
         if (previous && previous->SameLook(run)) {
@@ -306,12 +298,9 @@ void TTXTextBlock::Write(std::string& out) const
             continue;
         }
         previous = &run;
-        auto font = std::ranges::find(used, fonts_[run.font]);
-        if (font == used.end())
-            font = used.insert(used.end(), fonts_[run.font]);
-        records.push_back({static_cast<uint16_t>(font - used.begin() + 1), run.start, run.length, run.baseline,
-                           run.colour, run.field, run.field != 0 ? kTXWrittenFieldFlag : uint8_t{0}, run.extra,
-                           run.background});
+        const size_t font = used.AddOrFind(fonts_[run.font]);
+        records.push_back({static_cast<uint16_t>(font + 1), run.start, run.length, run.baseline, run.colour, run.field,
+                           run.field != 0 ? kTXWrittenFieldFlag : uint8_t{0}, run.extra, run.background});
     }
     Require(text_.size() <= kTXMaxText && records.size() <= 0xFFFF && paragraphs_.size() <= 0xFFFF &&
                 images_.size() <= 0xFFFF && fields_.size() <= 0xFFFF,
@@ -342,7 +331,7 @@ void TTXTextBlock::Write(std::string& out) const
         Require(record.wFntNum <= header.wLogFonts, "f->wFntNum <= tb.wLogFonts");
         record.Encode(out);
     }
-    for (const TTXLogFont& font : used)
+    for (const TTXLogFont& font : used.Records())
         font.Encode(out);
     for (const TTXPgBlock& paragraph : paragraphs_) {
         Require(paragraph.wPgNum > 0, "pg->wPgNum > 0");
@@ -351,7 +340,7 @@ void TTXTextBlock::Write(std::string& out) const
         Require(paragraph.wPgStop <= length + 1, "pg->wPgStop <= tlen + 1");
         paragraph.Encode(out);
     }
-    for (TTXParagraph format : formats_) {
+    for (TTXParagraph format : formats_.Records()) {
         Require(format.wLSpace == 100, "p->wLSpace == 100");
         format.SetStandardTabs();
         format.Encode(out);

@@ -2,6 +2,7 @@
 
 #include "richtext/tx_format.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,32 @@ struct TQLField {
     uint16_t number = 0;
     uint16_t type = kTXHyperlink;
     std::string name;
+};
+
+/// Records kept once each, in the order first added, and found by their stored bytes in logarithmic time.
+template <class Record>
+class TTXRecordSet {
+public:
+    /// The index of the record.
+    size_t AddOrFind(const Record& record)
+    {
+        if (last_ < records_.size() && records_[last_] == record)
+            return last_;
+        std::string key;
+        record.Encode(key);
+        const auto [found, added] = index_.try_emplace(std::move(key), records_.size());
+        if (added)
+            records_.push_back(record);
+        return last_ = found->second;
+    }
+    const std::vector<Record>& Records() const { return records_; }
+    const Record& operator[](size_t index) const { return records_[index]; }
+    size_t size() const { return records_.size(); }
+
+private:
+    std::vector<Record> records_;
+    std::map<std::string, size_t, std::less<>> index_;
+    size_t last_ = 0;
 };
 
 class TTXTextBlock {
@@ -87,7 +114,7 @@ public:
     bool HasOpenField() const { return currentField_ != 0; }
     const std::string& Text() const { return text_; }
     const std::vector<TRun>& Runs() const { return runs_; }
-    const std::vector<TTXLogFont>& Fonts() const { return fonts_; }
+    const std::vector<TTXLogFont>& Fonts() const { return fonts_.Records(); }
     const std::vector<TTXPgBlock>& ParagraphRuns() const { return paragraphs_; }
     const std::vector<TQLField>& Fields() const { return fields_; }
     const std::vector<TImage>& Images() const { return images_; }
@@ -114,9 +141,9 @@ private:
     int64_t scanEnd_ = -1;
     int scanState_ = 0;
     std::vector<TRun> runs_;
-    std::vector<TTXLogFont> fonts_;
+    TTXRecordSet<TTXLogFont> fonts_;
     std::vector<TTXPgBlock> paragraphs_;
-    std::vector<TTXParagraph> formats_;
+    TTXRecordSet<TTXParagraph> formats_;
     std::vector<TImage> images_;
     std::vector<TQLField> fields_;
     TTXLogFont font_;

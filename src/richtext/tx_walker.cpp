@@ -23,16 +23,15 @@ int SizeValue(int16_t height)
 
 void TTXParser::AddField(uint16_t number, uint16_t type, std::string_view name)
 {
-    fields_.push_back({number, type, std::string(name)});
+    fields_[number] = {number, type, std::string(name)};
 }
 
 bool TTXParser::FindField(uint16_t number, TQLField& field) const
 {
-    // The latest of a number wins: it belongs to the block being walked.
-    const auto found = std::ranges::find(fields_.rbegin(), fields_.rend(), number, &TQLField::number);
-    if (found == fields_.rend())
+    const auto found = fields_.find(number);
+    if (found == fields_.end())
         return false;
-    field = *found;
+    field = found->second;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "richtext/tx_externals.h"
 #include "richtext/tx_format.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,8 @@ private:
     void EmitSpecial(char32_t character);
 
     TTXDocExternals& externals_;
-    std::vector<TQLField> fields_;
+    /// By number; a later field of a number replaces an earlier one, since it belongs to the block being walked.
+    std::map<uint16_t, TQLField> fields_;
     const TTXFontBlock* run_ = nullptr;
     const TTXLogFont* font_ = nullptr;
     const TTXParagraph* paragraph_ = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/locations.h"
+#include "platform/text.h"
 #include "richtext/html_reader.h"
 #include "richtext/html_tokenizer.h"
 #include "richtext/tx_plain_text.h"
@@ -6,6 +7,8 @@
 #include "tx_inspect.h"
 
 #include <gmock/gmock.h>
+
+#include <chrono>
 
 namespace quillet {
 namespace {
@@ -191,6 +194,17 @@ TEST_F(HTMLTest, MalformedAndDeeplyNestedInputEndsQuickly)
         nested += "<b><font size=+1><ul><blockquote><a href=x>";
     nested += "deep";
     EXPECT_THAT(TextOf(nested), HasSubstr("deep"));
+    // Many fonts, paragraph formats, links and attributes cost no more than their size.
+    const auto start = std::chrono::steady_clock::now();
+    std::string many;
+    for (int i = 0; i < 30000; ++i)
+        many += Format("<font face=f%d>x</font><blockquote><a href=http://h/%d>y</a>", i, i);
+    many += "<p";
+    for (int i = 0; i < 200000; ++i)
+        many += " a=1";
+    many += ">end";
+    EXPECT_THAT(TextOf(many), HasSubstr("end"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     const std::string_view broken[] = {"<",
                                        "<<<>>>",
                                        "<a href=\"never closed",

@@ -1,6 +1,8 @@
 #include "platform/bytes.h"
 #include "richtext/tx_document.h"
 #include "richtext/tx_format.h"
+#include "richtext/tx_plain_text.h"
+#include "richtext/tx_writers.h"
 #include "support/scratch.h"
 #include "tx_inspect.h"
 
@@ -353,6 +355,13 @@ TEST(TXDocument, DamagedDocumentsNeverCrashTheDecoder)
         for (const TTXDecodedBlock& block : decoded.blocks)
             for (const TTXFontBlock& run : block.runs)
                 EXPECT_LE(size_t{run.start} + run.length, block.text.size() + 1);
+        // What the check lets through, however odd, the walker and the plain text take in their stride.
+        TTXDocExternals externals;
+        std::string html;
+        std::string enriched;
+        ConvertTXToHTML(html, bad, externals);
+        ConvertTXToEnriched(enriched, bad, externals);
+        EXPECT_LE(PlainTextOf(bad).size(), bad.size());
     }
 }
 

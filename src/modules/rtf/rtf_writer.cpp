@@ -150,27 +150,27 @@ private:
 
     size_t FontIndex(const std::string& face)
     {
-        const auto found =
-            std::ranges::find_if(fonts_, [&face](const std::string& f) { return EqualsNoCase(f, face); });
-        if (found != fonts_.end())
-            return static_cast<size_t>(found - fonts_.begin());
-        fonts_.push_back(face);
-        return fonts_.size() - 1;
+        const auto [found, added] = fontIndex_.try_emplace(FoldCase(face), fonts_.size());
+        if (added)
+            fonts_.push_back(face);
+        return found->second;
     }
+    /// 0 is the default colour; the table counts from 1.
     size_t ColourIndex(uint32_t colour)
     {
         if (colour == 0)
             return 0;
-        const auto found = std::ranges::find(colours_, colour);
-        if (found != colours_.end())
-            return static_cast<size_t>(found - colours_.begin()) + 1;
-        colours_.push_back(colour);
-        return colours_.size();
+        const auto [found, added] = colourIndex_.try_emplace(colour, colours_.size() + 1);
+        if (added)
+            colours_.push_back(colour);
+        return found->second;
     }
 
     std::string body_;
     std::vector<std::string> fonts_;
+    std::map<std::string, size_t> fontIndex_;
     std::vector<uint32_t> colours_;
+    std::map<uint32_t, size_t> colourIndex_;
     size_t face_ = 0;
     int halfPoints_ = 24;
     size_t colour_ = 0;

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <random>
 
 namespace quillet {
 namespace {
@@ -183,6 +184,15 @@ TEST(RtfFilter, MalformedAndDeeplyNestedInputEndsQuickly)
                                        "{\\rtf1\\cf99 x}"};
     for (const std::string_view rtf : broken)
         EXPECT_NO_THROW(RtfFilter().Import(rtf)) << rtf;
+    const std::string good = Export(RichDocument(Png()));
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string bad = good;
+        for (int flips = 0; flips < 4; ++flips)
+            bad[random() % bad.size()] = "{}\\'u0 ;\"x*"[random() % 11];
+        const std::string document = RtfFilter().Import(bad);
+        EXPECT_TRUE(document.empty() || ValidateTXData(document) == document.size());
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
