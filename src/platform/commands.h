@@ -18,6 +18,34 @@ enum class Command : int {
     SplitMode3 = 1007,
 
     ToolBars = 3001,
+
+    // Rich text views: zoom, pictures and objects, formats and editing.
+    Zoom100 = 5000,
+    Zoom30 = 5001,
+    Zoom50 = 5002,
+    Zoom75 = 5003,
+    Zoom150 = 5004,
+    Zoom200 = 5005,
+    Zoom400 = 5006,
+    ZoomFactor = 5007,
+    CopyObject = 8101,
+    SaveObjectAs = 8102,
+    ConvertObject = 8103,
+    ParagraphFormat = 8012,
+    CharacterFormat = 8013,
+    WebLink = 8014,
+    TextColour = 2500,
+    Bullet = 2501,
+    EditUndo = 24321,
+    EditCut = 24322,
+    EditCopy = 24323,
+    EditPaste = 24324,
+    EditDelete = 24325,
+    EditClearAll = 24326,
+    EditRedo = 24329,
+    EditFind = 24351,
+    EditReplace = 24352,
+    EditFindNext = 24353,
 };
 
 } // namespace quillet
