@@ -369,7 +369,7 @@ int TBigStatic::LayoutParagraph(TBigStaticPara& paragraph, int width)
     double sum = 0;
     size_t breakAt = 0; // one past the blank that a line may end with; 0 = none
     double sumAtBreak = 0;
-    int colon = -1;       // the recogniser: 0 after ':', 1 after ":/"; armed at 2
+    int colon = -1; // the recogniser: 0 after ':', 1 after ":/"; armed at 2
     size_t colonAt = 0;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -546,9 +546,8 @@ void TBigStatic::ScrollToThumb(int thumb)
         topPosition_ = thumb < -prependedExtent_ || thumb > sourceSize_ - 1 ? -prependedExtent_ : thumb;
     } else {
         const double share = std::clamp(thumb, 0, static_cast<int>(kScrollRange - 1)) / double(kScrollRange - 1);
-        topPosition_ = std::min<int64_t>(sourceSize_ - 1,
-                                         static_cast<int64_t>((prependedExtent_ + sourceSize_) * share) -
-                                             prependedExtent_);
+        topPosition_ = std::min<int64_t>(
+            sourceSize_ - 1, static_cast<int64_t>((prependedExtent_ + sourceSize_) * share) - prependedExtent_);
     }
     // A position inside a paragraph shows that paragraph from its first line.
     int64_t start = topPosition_;

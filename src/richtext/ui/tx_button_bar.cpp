@@ -70,8 +70,7 @@ TTXButtonBar::TTXButtonBar(TTX& control, QWidget* parent) : QToolBar("Format", p
     connect(size_, &QComboBox::textActivated, this, &TTXButtonBar::ApplySize);
     connect(bold_, &QAction::triggered, this, [this](bool on) { control_->SetSelStyle(kStyleBold, on); });
     connect(italic_, &QAction::triggered, this, [this](bool on) { control_->SetSelStyle(kStyleItalic, on); });
-    connect(underline_, &QAction::triggered, this,
-            [this](bool on) { control_->SetSelStyle(kStyleUnderline, on); });
+    connect(underline_, &QAction::triggered, this, [this](bool on) { control_->SetSelStyle(kStyleUnderline, on); });
     const std::pair<QAction*, Qt::Alignment> aligns[] = {
         {left_, Qt::AlignLeft}, {centre_, Qt::AlignHCenter}, {right_, Qt::AlignRight}, {justify_, Qt::AlignJustify}};
     for (const auto& [action, alignment] : aligns)

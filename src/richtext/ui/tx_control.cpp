@@ -11,9 +11,9 @@
 #include "richtext/ui/tx_button_bar.h"
 #include "richtext/ui/tx_embedded.h"
 #include "richtext/ui/tx_find_dialog.h"
+#include "richtext/ui/tx_format_dialogs.h"
 #include "richtext/ui/tx_object_windows.h"
 #include "services/ui/command_actions.h"
-#include "richtext/ui/tx_format_dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -399,9 +399,8 @@ bool TTX::ChooseTextColor()
     const bool background = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     const QTextCharFormat current = currentCharFormat();
     const QBrush brush = background ? current.background() : current.foreground();
-    const QColor initial = brush.style() != Qt::NoBrush
-                               ? brush.color()
-                               : palette().color(background ? QPalette::Base : QPalette::Text);
+    const QColor initial =
+        brush.style() != Qt::NoBrush ? brush.color() : palette().color(background ? QPalette::Base : QPalette::Text);
     QColorDialog dialog(initial, this);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() == QDialog::Accepted)
@@ -575,6 +574,7 @@ void TTX::SetSelColour(const QColor& colour)
 {
     QTextCharFormat format;
     format.setForeground(colour);
+    format.setProperty(kStoredColourProperty, qlonglong{-1});
     MergeSelFormat(format);
 }
 
@@ -591,6 +591,7 @@ void TTX::ResetSelColours()
     const auto clear = [](QTextCharFormat format) {
         format.clearForeground();
         format.clearBackground();
+        format.clearProperty(kStoredColourProperty);
         return format;
     };
     if (!cursor.hasSelection()) {
@@ -742,8 +743,8 @@ void TTX::SetFieldLook(int field, bool link)
         return;
     QTextCursor cursor = CursorAt(start, end);
     cursor.beginEditBlock();
-    for (QTextBlock block = document()->findBlock(static_cast<int>(start));
-         block.isValid() && block.position() < end; block = block.next())
+    for (QTextBlock block = document()->findBlock(static_cast<int>(start)); block.isValid() && block.position() < end;
+         block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QTextCharFormat format = fragment.charFormat();
@@ -755,6 +756,7 @@ void TTX::SetFieldLook(int field, bool link)
                 format.clearProperty(QTextFormat::AnchorHref);
                 format.clearProperty(QTextFormat::AnchorName);
                 format.clearForeground();
+                format.clearProperty(kStoredColourProperty);
                 format.setFontUnderline(false);
             }
             CursorAt(fragment.position(), fragment.position() + fragment.length()).setCharFormat(format);
@@ -775,8 +777,8 @@ bool TTX::SetFieldData(int field, uint16_t kind, std::string_view text)
         return false;
     fields_.Set(field, kind, text);
     // The characters carry the target too, so that a copy into another program keeps the link.
-    for (QTextBlock block = document()->findBlock(static_cast<int>(start));
-         block.isValid() && block.position() < end; block = block.next())
+    for (QTextBlock block = document()->findBlock(static_cast<int>(start)); block.isValid() && block.position() < end;
+         block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QTextCharFormat format = fragment.charFormat();
@@ -823,8 +825,8 @@ namespace {
 /// The character under a point of the viewport, -1 when the point is beside the text.
 int CharacterAt(const QTextEdit& control, const QPoint& point)
 {
-    const QPointF at = QPointF(point) + QPointF(control.horizontalScrollBar()->value(),
-                                                control.verticalScrollBar()->value());
+    const QPointF at =
+        QPointF(point) + QPointF(control.horizontalScrollBar()->value(), control.verticalScrollBar()->value());
     const QTextDocument& document = *control.document();
     const int hit = document.documentLayout()->hitTest(at, Qt::FuzzyHit);
     for (const int candidate : {hit, hit - 1}) {

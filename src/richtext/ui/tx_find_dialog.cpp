@@ -14,8 +14,16 @@
 namespace quillet {
 namespace {
 
-enum : int { kFindId = 101, kReplaceId, kMatchCaseId, kWholeWordsId, kBackwardsId, kFindNextId, kReplaceOneId,
-             kReplaceAllId };
+enum : int {
+    kFindId = 101,
+    kReplaceId,
+    kMatchCaseId,
+    kWholeWordsId,
+    kBackwardsId,
+    kFindNextId,
+    kReplaceOneId,
+    kReplaceAllId
+};
 
 } // namespace
 

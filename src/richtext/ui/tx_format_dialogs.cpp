@@ -179,8 +179,8 @@ TTXParagraphFormatDialog::TTXParagraphFormatDialog(QWidget* parent, const QTextB
     alignment_ = Named(new QComboBox(this), kAlignmentId);
     alignment_->addItems({"Left", "Centred", "Right", "Justified"});
     const Qt::Alignment alignment = current.alignment();
-    alignment_->setCurrentIndex(alignment & Qt::AlignHCenter ? 1
-                                : alignment & Qt::AlignRight ? 2
+    alignment_->setCurrentIndex(alignment & Qt::AlignHCenter   ? 1
+                                : alignment & Qt::AlignRight   ? 2
                                 : alignment & Qt::AlignJustify ? 3
                                                                : 0);
     left_ = IndentBox(this, kLeftId, current.leftMargin());

@@ -8,9 +8,9 @@
 #include "richtext/tx_format.h"
 #include "richtext/ui/tx_control.h"
 
+#include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QMenu>
 #include <QWidget>
 
@@ -223,9 +223,8 @@ void TQuilMessObjectContainerWindow::ShowObjectMenu(QWidget& owner, const QPoint
     QAction* save = menu.addAction(ToQ(Concat("Save ", name, " as")));
     QAction* convert = nullptr;
     if (object_->CanConvert())
-        convert = menu.addAction(ToQ(Concat("Convert ", name,
-                                            object_->IsInline() ? " to external file reference"
-                                                                : " to storage in message")));
+        convert = menu.addAction(ToQ(
+            Concat("Convert ", name, object_->IsInline() ? " to external file reference" : " to storage in message")));
     QAction* chosen = menu.exec(globalPoint);
     if (!chosen)
         return;

@@ -9,6 +9,7 @@
 #include "services/ui/icons.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QTextBlock>
@@ -78,7 +79,8 @@ QTextBlockFormat BlockFormatOf(const TTXParagraph& paragraph)
     if (paragraph.wLSpace != kFullLineSpacing && paragraph.wLSpace > 0)
         format.setLineHeight(paragraph.wLSpace, QTextBlockFormat::ProportionalHeight);
     if (paragraph.rule != 0)
-        format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                           QTextLength(QTextLength::PercentageLength, 100));
     return format;
 }
 
@@ -150,6 +152,11 @@ public:
                 if (current.start <= l + 1) {
                     format_ = CharFormatOf(current, block.FontOf(current));
                     ApplyField(current.field, fieldIds);
+                    // The standard blue of links shows in the palette's link colour, readable on dark too.
+                    if (current.field != 0 && current.colour == kTXLinkColour) {
+                        format_.setForeground(QGuiApplication::palette().color(QPalette::Link));
+                        format_.setProperty(kStoredColourProperty, static_cast<qlonglong>(kTXLinkColour));
+                    }
                     end = std::min(end, size_t{current.start} - 1 + current.length);
                 } else {
                     end = std::min(end, size_t{current.start} - 1);
@@ -261,8 +268,13 @@ void ApplyCharFormat(TParser_TX& writer, const QTextCharFormat& format, const QF
     block.SetItalic(font.italic());
     block.SetUnderline(font.underline());
     block.SetStrikeOut(font.strikeOut());
-    block.SetColour(format.foreground().style() == Qt::NoBrush ? kTXDefaultColour
-                                                               : ToColourRef(format.foreground().color()));
+    const qlonglong stored =
+        format.hasProperty(kStoredColourProperty) ? format.property(kStoredColourProperty).toLongLong() : -1;
+    if (stored >= 0)
+        block.SetColour(static_cast<uint32_t>(stored));
+    else
+        block.SetColour(format.foreground().style() == Qt::NoBrush ? kTXDefaultColour
+                                                                   : ToColourRef(format.foreground().color()));
     block.SetBackground(format.background().style() == Qt::NoBrush ? kTXDefaultColour
                                                                    : ToColourRef(format.background().color()));
     block.SetSuperscript(format.verticalAlignment() == QTextCharFormat::AlignSuperScript);
@@ -511,8 +523,7 @@ const TTXFieldTable::TField* TTXFieldTable::Find(int id) const
     return found == fields_.end() ? nullptr : &found->second;
 }
 
-bool InsertTXDocument(QTextCursor& cursor, std::string_view document, TTXPictureStore& pictures,
-                      TTXFieldTable& fields)
+bool InsertTXDocument(QTextCursor& cursor, std::string_view document, TTXPictureStore& pictures, TTXFieldTable& fields)
 {
     const TTXDecodedDocument decoded = DecodeTXDocument(document);
     if (decoded.blocks.empty())

@@ -23,6 +23,9 @@ namespace quillet {
 enum TTXProperty : int {
     kFieldIdProperty = QTextFormat::UserProperty + 1,
     kObjectIdProperty = QTextFormat::UserProperty + 2,
+    /// The colour that a link's characters are stored with, while they show in the palette's link colour; -1
+    /// once another colour was chosen.
+    kStoredColourProperty = QTextFormat::UserProperty + 3,
 };
 
 /// The kind of text object that an embedded window is.
@@ -102,8 +105,7 @@ private:
 
 /// Inserts a native document at the cursor, with its formats, fields and pictures. Gives false, inserting nothing,
 /// for a document that the check refuses before its first block.
-bool InsertTXDocument(QTextCursor& cursor, std::string_view document, TTXPictureStore& pictures,
-                      TTXFieldTable& fields);
+bool InsertTXDocument(QTextCursor& cursor, std::string_view document, TTXPictureStore& pictures, TTXFieldTable& fields);
 
 /// The native document of the characters from `from` to `to` (the whole document when `to` is negative). Empty
 /// when they hold no text.
