@@ -1,6 +1,7 @@
 #include "platform/locations.h"
 #include "richtext/html_reader.h"
 #include "richtext/tx_plain_text.h"
+#include "richtext/tx_rtf.h"
 #include "richtext/tx_writers.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +93,26 @@ void BM_PlainText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
+
+void BM_DocumentToRtf(benchmark::State& state)
+{
+    TTXDocExternals externals;
+    static const std::string document = ConvertHTMLToTX(MailHtml(kBodySize), externals);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RtfFilter().Export(document)->size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(BM_DocumentToRtf)->Unit(benchmark::kMillisecond);
+
+void BM_RtfToDocument(benchmark::State& state)
+{
+    TTXDocExternals externals;
+    static const std::string rtf = *RtfFilter().Export(ConvertHTMLToTX(MailHtml(kBodySize), externals));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RtfFilter().Import(rtf).size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_RtfToDocument)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quillet

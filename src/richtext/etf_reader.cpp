@@ -179,8 +179,10 @@ void TETFParser_TX::On(std::string_view name, std::function<void(const TETFTag&)
 
 void TETFParser_TX::Text(std::string_view text)
 {
+    // The quote marks of a line stop at a depth that mail reaches, so that nesting cannot multiply the text.
+    constexpr int kMostQuoteMarks = 32;
     if (!lineHasText_ && excerptDepth_ > 0)
-        AddText(std::string(static_cast<size_t>(excerptDepth_), '>'));
+        AddText(std::string(static_cast<size_t>(std::min(excerptDepth_, kMostQuoteMarks)), '>'));
     AddText(text);
     lineHasText_ = true;
 }

@@ -289,7 +289,7 @@ void THTMLParser_TX::Rule()
 {
     // The rule is an empty paragraph whose format carries the two rule words.
     LineBreak();
-    Block().SetRule(68, 10);
+    Block().SetRule(kTXRuleWord, kTXRuleWord2);
     LineBreak();
     Block().SetRule(0, 0);
 }

@@ -27,8 +27,13 @@ public:
     /// The index of the record.
     size_t AddOrFind(const Record& record)
     {
+        // A block uses few fonts and formats as a rule: those are looked at directly.
+        constexpr size_t kFew = 8;
         if (last_ < records_.size() && records_[last_] == record)
             return last_;
+        for (size_t i = 0; i < records_.size() && i < kFew; ++i)
+            if (records_[i] == record)
+                return last_ = i;
         std::string key;
         record.Encode(key);
         const auto [found, added] = index_.try_emplace(std::move(key), records_.size());

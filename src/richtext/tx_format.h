@@ -42,6 +42,9 @@ constexpr uint32_t kTXDefaultColour = 0x40000000;
 constexpr uint32_t kTXLinkColour = 0x00FF0000; // pure blue: red is the low byte
 constexpr int16_t kTXRaised = 60;
 constexpr uint8_t kTXFieldRunFlag = 16;
+/// The two words of a paragraph format that draw a horizontal rule.
+constexpr uint16_t kTXRuleWord = 68;
+constexpr uint16_t kTXRuleWord2 = 10;
 constexpr uint8_t kTXWrittenFieldFlag = 144;
 
 constexpr uint16_t kTXAlignLeft = 0;

@@ -36,11 +36,9 @@ public:
         Push();
         Set(value);
     }
-    void Set(const T& value)
-    {
-        set_(value);
-        temporary_ = false;
-    }
+    /// A temporary setting stays remembered, so that `Restore` brings back what was there before it even when
+    /// the text inside changed the attribute through its stack.
+    void Set(const T& value) { set_(value); }
     T Get() const { return get_(); }
     bool IsEmpty() const { return stack_.empty(); }
     void SetTemporarily(const T& value)
@@ -55,6 +53,7 @@ public:
     {
         if (temporary_)
             Set(remembered_);
+        temporary_ = false;
     }
 
 private:

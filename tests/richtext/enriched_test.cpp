@@ -1,3 +1,4 @@
+#include "platform/text.h"
 #include "richtext/etf_reader.h"
 #include "richtext/tx_plain_text.h"
 #include "tx_inspect.h"
@@ -89,6 +90,10 @@ TEST(Enriched, MalformedAndDeeplyNestedInputEndsQuickly)
         nested += "<excerpt><bold><paraindent><param>left</param><x-anchor><param>x";
     nested += "</param>deep";
     EXPECT_THAT(PlainTextOf(Convert(nested)), testing::HasSubstr("deep"));
+    std::string lines(20000, '\n');
+    const std::string quoted =
+        PlainTextOf(Convert(Concat(std::string_view(nested).substr(0, nested.size() - 12), "</param>", lines)));
+    EXPECT_LT(quoted.size(), 40 * lines.size());
     for (const std::string_view text : {"<", "<<", "<param>", "<bold><param>", "</excerpt></excerpt>x", "<>"})
         EXPECT_NO_THROW(Convert(text)) << text;
 }

@@ -137,7 +137,13 @@ TEST_F(HTMLTest, LinksAnchorsAndPictures)
     EXPECT_EQ(decoded.blocks[0].images[0].info->FileName(), "/tmp/logo.png");
     EXPECT_EQ(decoded.blocks[0].images[0].width, 300);
     EXPECT_THAT(PlainTextOf(doc), HasSubstr("after\x01 [LOGO] "));
+    EXPECT_EQ(TextOf("<p>x<img src=\"cid:none\" alt=\"\">y"), "xy");
     EXPECT_EQ(LookOf(Convert("<a href='http://open/'>never closed"), "never").link, "http://open/");
+    const std::string inside = Convert("<a href=http://l/><font color=red><u>in</u></font></a>after");
+    EXPECT_EQ(LookOf(inside, "in").colour, 0x0000FFu);
+    EXPECT_EQ(LookOf(inside, "in").link, "HTTP://L/");
+    EXPECT_EQ(LookOf(inside, "after").colour, 0u);
+    EXPECT_FALSE(LookOf(inside, "after").underline);
 }
 
 TEST_F(HTMLTest, BlocksListsAndRules)

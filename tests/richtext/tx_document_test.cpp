@@ -111,6 +111,18 @@ TEST(TXDocument, NeighbouringRunsOfOneLookAreWrittenAsOne)
     EXPECT_EQ(runs[1].fieldFlag, kTXWrittenFieldFlag);
 }
 
+TEST(TXDocument, RunsAreFoundByPosition)
+{
+    TTXDoc doc;
+    EXPECT_EQ(doc.Current().RunIndexAt(1), -1);
+    doc.AddText("ab");
+    doc.Current().SetBold(true);
+    doc.AddText("cd");
+    const std::pair<size_t, int> cases[] = {{0, -1}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, -1}};
+    for (const auto& [position, run] : cases)
+        EXPECT_EQ(doc.Current().RunIndexAt(position), run) << position;
+}
+
 TEST(TXDocument, WriterChecksFailAfterTheBlockHeader)
 {
     TTXDoc empty;
@@ -260,13 +272,18 @@ TEST(TXDocument, BlocksSplitAtParagraphsAndInsideLongOnes)
     doc.AddField(doc.EndField(), kTXHyperlink, "x");
     doc.NewParagraph();
     doc.AddText("second");
+    doc.BeginField(kTXHyperlink, "y");
+    doc.AddText("again");
+    doc.AddField(doc.EndField(), kTXHyperlink, "y");
     const std::string bytes = Written(doc);
     const TTXDecodedDocument decoded = DecodeTXDocument(bytes);
     ASSERT_TRUE(decoded.IsValid());
     ASSERT_EQ(decoded.blocks.size(), 2u);
     EXPECT_EQ(decoded.blocks[0].paragraphs.back().wPgStop, 15365);
-    EXPECT_EQ(decoded.blocks[1].text, "second");
+    EXPECT_EQ(decoded.blocks[1].text, "secondagain");
     EXPECT_EQ(decoded.blocks[1].paragraphs[0].wPgStart, 1);
+    EXPECT_EQ(decoded.blocks[0].fields.at(0).number, 1);
+    EXPECT_EQ(decoded.blocks[1].fields.at(0).number, 2); // field numbers go on
 
     // One paragraph far longer than a block, in a script of several bytes for each character.
     TTXDoc huge;

@@ -139,13 +139,13 @@ TEST(Writers, ABlockBoundaryEndsAParagraphInEveryOutput)
     EXPECT_THAT(Enriched(bytes), HasSubstr("a\n\nb"));
 }
 
-void ExpectLooksSurvive(const std::string& original, const std::string& back, bool sizes, bool strike)
+void ExpectLooksSurvive(const std::string& written, const std::string& back, bool sizes, bool strike)
 {
     // Enriched text ends each paragraph that it reads with a blank, and both formats read a line break as a
     // paragraph break.
-    EXPECT_EQ(ReplaceAll(PlainTextOf(back), " \n", "\n"), ReplaceAll(PlainTextOf(original), "\v", "\n"));
+    EXPECT_EQ(ReplaceAll(PlainTextOf(back), " \n", "\n"), ReplaceAll(PlainTextOf(written), "\v", "\n"));
     for (const std::string_view marker : kRichMarkers) {
-        const TLook was = LookOf(original, marker);
+        const TLook was = LookOf(written, marker);
         const TLook is = LookOf(back, marker);
         EXPECT_EQ(is.bold, was.bold) << marker;
         EXPECT_EQ(is.italic, was.italic) << marker;
@@ -166,11 +166,11 @@ void ExpectLooksSurvive(const std::string& original, const std::string& back, bo
 
 TEST(Writers, LooksAndScriptsSurviveHtmlAndEnrichedText)
 {
-    const std::string original = RichDocument();
+    const std::string written = RichDocument();
     TTXDocExternals externals;
     externals.defaultFace = "Arial";
-    ExpectLooksSurvive(original, ConvertHTMLToTX(Html(original), externals), true, true);
-    ExpectLooksSurvive(original, ConvertEnrichedToTX(Enriched(original), externals), false, false);
+    ExpectLooksSurvive(written, ConvertHTMLToTX(Html(written), externals), true, true);
+    ExpectLooksSurvive(written, ConvertEnrichedToTX(Enriched(written), externals), false, false);
 }
 
 } // namespace

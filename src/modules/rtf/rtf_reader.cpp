@@ -31,30 +31,54 @@ int CodePageOfCharset(int charset)
     return kWindows1252;
 }
 
-/// Bytes of a Windows code page as UTF-8; what the page cannot read is read as Windows-1252.
-std::string DecodeCodePage(std::string_view bytes, int codePage)
-{
-    if (codePage != kWindows1252) {
-        const iconv_t converter = iconv_open("UTF-8", Format("CP%d", codePage).c_str());
-        if (converter != reinterpret_cast<iconv_t>(-1)) {
-            std::string out(bytes.size() * 4 + 4, '\0');
-            char* in = const_cast<char*>(bytes.data());
-            size_t inLeft = bytes.size();
-            char* to = out.data();
-            size_t outLeft = out.size();
-            const size_t result = iconv(converter, &in, &inLeft, &to, &outLeft);
-            iconv_close(converter);
-            if (result != static_cast<size_t>(-1) && inLeft == 0) {
-                out.resize(out.size() - outLeft);
-                return out;
-            }
-        }
+/// Reads bytes of Windows code pages, with a converter opened once for each page that a text uses.
+class TCodePages {
+public:
+    TCodePages() = default;
+    TCodePages(const TCodePages&) = delete;
+    TCodePages& operator=(const TCodePages&) = delete;
+    ~TCodePages()
+    {
+        for (const auto& [page, converter] : converters_)
+            if (converter != kNoConverter)
+                iconv_close(converter);
     }
-    std::string out;
-    for (const char byte : bytes)
-        AppendCharacter(out, FromWindows1252(static_cast<unsigned char>(byte)));
-    return out;
-}
+
+    /// The bytes as UTF-8; what the page cannot read is read as Windows-1252.
+    std::string Decode(std::string_view bytes, int codePage)
+    {
+        if (codePage != kWindows1252)
+            if (const iconv_t converter = Converter(codePage); converter != kNoConverter) {
+                iconv(converter, nullptr, nullptr, nullptr, nullptr);
+                std::string out(bytes.size() * 4 + 4, '\0');
+                char* in = const_cast<char*>(bytes.data());
+                size_t inLeft = bytes.size();
+                char* to = out.data();
+                size_t outLeft = out.size();
+                if (iconv(converter, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
+                    out.resize(out.size() - outLeft);
+                    return out;
+                }
+            }
+        std::string out;
+        for (const char byte : bytes)
+            AppendCharacter(out, FromWindows1252(static_cast<unsigned char>(byte)));
+        return out;
+    }
+
+private:
+    static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+    iconv_t Converter(int codePage)
+    {
+        const auto [found, added] = converters_.try_emplace(codePage, kNoConverter);
+        if (added)
+            found->second = iconv_open("UTF-8", Format("CP%d", codePage).c_str());
+        return found->second;
+    }
+
+    std::map<int, iconv_t> converters_;
+};
 
 enum class Destination { Text, Skip, FontTable, ColourTable, FieldInstruction, Picture, Bookmark, BookmarkEnd };
 
@@ -304,7 +328,7 @@ private:
             State().destination == Destination::FontTable ? CodePageOfCharset(fontCharset_) : CurrentCodePage();
         std::string bytes;
         bytes.swap(bytes_);
-        Emit(DecodeCodePage(bytes, codePage));
+        Emit(codePages_.Decode(bytes, codePage));
     }
 
     int CurrentCodePage() const
@@ -368,6 +392,7 @@ private:
     std::string linkTarget_;
     bool anchorOpen_ = false;
     std::string anchorName_;
+    TCodePages codePages_;
     TTXDoc doc_;
 };
 
@@ -470,9 +495,9 @@ void TRtfReader::Apply(std::string_view word, std::optional<int> parameter)
         return;
 
     static const std::map<std::string_view, std::string_view, std::less<>> kCharacters = {
-        {"tab", "\t"},         {"emdash", "—"},       {"endash", "–"},       {"bullet", "•"},
-        {"lquote", "‘"},       {"rquote", "’"},       {"ldblquote", "“"},    {"rdblquote", "”"},
-        {"emspace", "\u2003"}, {"enspace", "\u2002"}, {"qmspace", "\u2005"}, {"line", "\v"}};
+        {"tab", "\t"},         {"emdash", "—"},    {"endash", "–"},    {"bullet", "•"},       {"lquote", "‘"},
+        {"rquote", "’"},       {"ldblquote", "“"}, {"rdblquote", "”"}, {"emspace", "\u2003"}, {"enspace", "\u2002"},
+        {"qmspace", "\u2005"}, {"line", "\v"},     {"cell", "\t"},     {"nestcell", "\t"}};
     if (const auto found = kCharacters.find(word); found != kCharacters.end()) {
         if (found->second == "\v") {
             FlushText();
@@ -484,10 +509,13 @@ void TRtfReader::Apply(std::string_view word, std::optional<int> parameter)
     }
     TTXParagraph& paragraph = state.paragraph;
     const bool on = n != 0;
-    if (word == "par" || word == "page" || word == "sect") {
+    if (word == "par" || word == "page" || word == "sect" || word == "row" || word == "nestrow") {
         Paragraph();
     } else if (word == "pard") {
         paragraph = TTXParagraph();
+    } else if (word == "brdrb") {
+        paragraph.rule = kTXRuleWord;
+        paragraph.rule2 = kTXRuleWord2;
     } else if (word == "plain") {
         const bool link = format.link;
         format = TCharFormat();

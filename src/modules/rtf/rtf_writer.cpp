@@ -84,6 +84,8 @@ public:
             for (const TTXTabStop& tab : format->tabs)
                 if (tab.position > 0)
                     body_ += Format("\\tx%u", tab.position);
+            if (format->rule != 0 || format->rule2 != 0)
+                body_ += "\\brdrb\\brdrs\\brdrw10\\brsp20";
         }
         body_ += ' ';
     }

@@ -1,6 +1,6 @@
-#include "../../richtext/tx_inspect.h"
 #include "platform/text.h"
 #include "richtext/tx_document.h"
+#include "richtext/tx_inspect.h"
 #include "richtext/tx_plain_text.h"
 #include "richtext/tx_rtf.h"
 #include "richtext/tx_walker.h"
@@ -54,14 +54,14 @@ TEST(RtfFilter, LoadsTheModuleAndKeepsNoHalfBoundOne)
 
 TEST(RtfFilter, TextAndLooksComeBack)
 {
-    const std::string original = RichDocument(Png());
-    const std::string rtf = Export(original);
+    const std::string written = RichDocument(Png());
+    const std::string rtf = Export(written);
     EXPECT_THAT(rtf, HasSubstr("{\\pict\\pngblip"));
     const std::string back = RtfFilter().Import(rtf);
     ASSERT_NE(back, "");
-    EXPECT_EQ(PlainTextOf(back), PlainTextOf(original));
+    EXPECT_EQ(PlainTextOf(back), PlainTextOf(written));
     for (const std::string_view marker : kRichMarkers) {
-        const TLook was = LookOf(original, marker);
+        const TLook was = LookOf(written, marker);
         const TLook is = LookOf(back, marker);
         EXPECT_EQ(is.face, was.face) << marker;
         EXPECT_EQ(is.points, was.points) << marker;
@@ -138,12 +138,33 @@ TEST(RtfFilter, CodePagesUnicodeAndSkippedGroups)
         {"{\\rtf1 x\\par y\\line z\\tab w\\~v\\emdash\\bullet}", "x\ny\vz\tw\u00A0v—•"},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"top\"}{\\fldrslt here}} done}", "here done"},
         {"{\\rtf1 \\{\\}\\\\ raw\xE9}", "{}\\ rawé"},
+        {"{\\rtf1 \\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row c}", "a\tb\t\nc"},
     };
     for (const auto& [rtf, text] : cases)
         EXPECT_EQ(PlainTextOf(RtfFilter().Import(rtf)), text) << rtf;
     EXPECT_EQ(LookOf(RtfFilter().Import(std::get<0>(cases[5])), "here").link, "#top");
     EXPECT_EQ(RtfFilter().Import("{\\rtf1 {\\*\\generator x;}}"), "");
     EXPECT_EQ(RtfFilter().Import(""), "");
+}
+
+TEST(RtfFilter, ARuleIsABorderUnderAParagraph)
+{
+    TTXDoc doc;
+    doc.AddText("above");
+    doc.NewParagraph();
+    doc.Current().SetRule(kTXRuleWord, kTXRuleWord2);
+    doc.NewParagraph();
+    doc.Current().SetRule(0, 0);
+    doc.AddText("below");
+    const std::string rtf = Export(Written(doc));
+    EXPECT_THAT(rtf, HasSubstr("\\brdrb"));
+    const std::string back = RtfFilter().Import(rtf);
+    const TTXDecodedDocument decoded = DecodeTXDocument(back);
+    ASSERT_TRUE(decoded.IsValid());
+    EXPECT_EQ(decoded.blocks[0].text, "above\n\nbelow");
+    ASSERT_EQ(decoded.blocks[0].paragraphs.size(), 3u);
+    EXPECT_EQ(decoded.blocks[0].FormatOf(decoded.blocks[0].paragraphs[1]).rule, kTXRuleWord);
+    EXPECT_EQ(decoded.blocks[0].FormatOf(decoded.blocks[0].paragraphs[2]).rule, 0);
 }
 
 TEST(RtfFilter, JpegPicturesGoBothWays)
