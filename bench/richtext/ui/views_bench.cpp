@@ -112,9 +112,8 @@ void BM_ViewerJumpToTheEndOf50MB(benchmark::State& state)
         fixture.Viewer().viewport()->repaint();
         benchmark::DoNotOptimize(fixture.Viewer().LineWindow().size());
     }
-    state.counters["last"] = fixture.Viewer().LineWindow().empty()
-                                 ? 0.0
-                                 : static_cast<double>(fixture.Viewer().LineWindow().back()->end);
+    state.counters["last"] =
+        fixture.Viewer().LineWindow().empty() ? 0.0 : static_cast<double>(fixture.Viewer().LineWindow().back()->end);
 }
 BENCHMARK(BM_ViewerJumpToTheEndOf50MB)->Unit(benchmark::kMillisecond);
 

@@ -266,7 +266,8 @@ bool TTX::GetTextBuffer(char* buffer, size_t size) const
 {
     if (!buffer || size == 0)
         return false;
-    const std::string_view text = CutToBytes(GetText(), size - 1);
+    const std::string whole = GetText();
+    const std::string_view text = CutToBytes(whole, size - 1);
     std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = '\0';
     return true;

@@ -74,11 +74,8 @@ TEST(BigStaticData, ReadsTheParagraphThatHoldsAPosition)
         const char* text;
         int64_t end;
     } cases[] = {
-        {0, 0, "first line", 12},
-        {5, 0, "first line", 12},
-        {12, 12, "second\r", 21},
-        {20, 12, "second\r", 21},
-        {23, 21, "no end", 28}, // no line feed: start + length + 1
+        {0, 0, "first line", 12}, {5, 0, "first line", 12}, {12, 12, "second\r", 21},
+        {20, 12, "second\r", 21}, {23, 21, "no end", 28}, // no line feed: start + length + 1
     };
     for (const auto& [position, start, expected, expectedEnd] : cases) {
         SCOPED_TRACE(position);

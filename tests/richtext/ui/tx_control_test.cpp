@@ -156,8 +156,7 @@ TEST_F(ControlTest, UnreadableOrAbsurdPicturesShowAsPlaceholdersAndNothingIsFetc
     ASSERT_TRUE(control.SetTXDocument(document));
     const QString name = control.PictureAt(PointOf(7));
     ASSERT_FALSE(name.isEmpty());
-    const QImage shown =
-        control.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    const QImage shown = control.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
     EXPECT_EQ(shown.size(), QSize(40, 30));
     // The stored bytes survive, so that nothing is lost by showing a placeholder.
     EXPECT_EQ(PicturesOf(control.GetTXDocument()), PicturesOf(document));
@@ -362,15 +361,15 @@ TEST_F(ControlTest, SelectionOperationsKeepLengthAndClampToTheText)
 TEST_F(ControlTest, ZoomTakesStepsAndPercentagesAndTheFactorPromptRefusesOutOfRange)
 {
     control.SetText("zoom me");
-    const int width = control.document()->documentLayout()->documentSize().width() > 0
-                          ? static_cast<int>(control.document()->documentLayout()->blockBoundingRect(
-                                                                                      control.document()->begin())
-                                                 .height())
-                          : 0;
+    const int width =
+        control.document()->documentLayout()->documentSize().width() > 0
+            ? static_cast<int>(
+                  control.document()->documentLayout()->blockBoundingRect(control.document()->begin()).height())
+            : 0;
     control.SetZoom(5);
     EXPECT_EQ(control.GetZoomStep(), 5);
-    const int zoomed = static_cast<int>(
-        control.document()->documentLayout()->blockBoundingRect(control.document()->begin()).height());
+    const int zoomed =
+        static_cast<int>(control.document()->documentLayout()->blockBoundingRect(control.document()->begin()).height());
     EXPECT_GT(zoomed, width * 3 / 2);
     control.SetZoom(120);
     EXPECT_EQ(control.GetZoomStep(), 120);
@@ -418,7 +417,8 @@ TEST_F(ControlTest, FindAndReplaceWrapAndCount)
     control.ShowFindDialog(true);
     QDialog* dialog = control.findChild<QDialog*>();
     ASSERT_TRUE(dialog);
-    auto* edits = dialog->findChildren<QLineEdit*>().data();
+    const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 2);
     edits[0]->setText("two");
     edits[1]->setText("2");
     QTest::mouseClick(FindControlAs<QPushButton>(*dialog, 108), Qt::LeftButton);
