@@ -259,7 +259,9 @@ TEST_F(ViewerTest, QuotesLinksAndRulesAreDrawnInTheirColours)
     viewer.SetSelectionEnds(-14, -10);
     const QImage shot = viewer.viewport()->grab().toImage();
     Snapshot(viewer, "viewer-light");
-    const int line = viewer.LineHeight();
+    // Pixels of the picture, which has more of them than the window at a high scale.
+    const int scale = static_cast<int>(shot.devicePixelRatio());
+    const int line = viewer.LineHeight() * scale;
     bool quoteSeen = false;
     for (int x = 0; x < shot.width() && !quoteSeen; ++x)
         for (int y = line; y < 2 * line; ++y)
@@ -267,9 +269,9 @@ TEST_F(ViewerTest, QuotesLinksAndRulesAreDrawnInTheirColours)
     EXPECT_TRUE(quoteSeen);
     bool ruleSeen = false;
     for (int x = 0; x < shot.width(); ++x)
-        ruleSeen |= shot.pixelColor(x, line - 1) == viewer.RuleColour();
+        ruleSeen |= shot.pixelColor(x, line - scale) == viewer.RuleColour();
     EXPECT_TRUE(ruleSeen);
-    EXPECT_EQ(shot.pixelColor(1, line - 2), viewer.palette().color(QPalette::Highlight));
+    EXPECT_EQ(shot.pixelColor(scale, line - 2 * scale), viewer.palette().color(QPalette::Highlight));
 }
 
 } // namespace

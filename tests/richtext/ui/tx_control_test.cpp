@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -574,8 +575,39 @@ TEST_F(ControlTest, LooksRightInLightAndDark)
     window.setPalette(dark);
     Snapshot(window, "control-dark");
     const QImage shot = window.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(editor->mapTo(&window, editor->viewport()->geometry().bottomLeft()) + QPoint(4, -4)),
-              QColor(0x1e, 0x1e, 0x1e));
+    const QPoint corner = editor->viewport()->mapTo(&window, editor->viewport()->rect().bottomLeft()) + QPoint(4, -4);
+    EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()), QColor(0x1e, 0x1e, 0x1e));
+}
+
+} // namespace
+} // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(ControlPrinting, PagesOfThePrintRectangleAreCountedAndDrawn)
+{
+    TTX control;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "printed line " + std::to_string(i) + "\n";
+    control.SetText(text);
+    const int pages = control.PageCount();
+    EXPECT_GT(pages, 2);
+    control.PageLayout().printBottom = 7200; // half the height, about twice the pages
+    EXPECT_GE(control.PageCount(), 2 * pages - 1);
+
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    EXPECT_TRUE(control.DrawPage(painter, 1));
+    EXPECT_FALSE(control.DrawPage(painter, control.PageCount() + 1));
+    painter.end();
+    bool inked = false;
+    for (int y = 0; y < page.height() && !inked; y += 2)
+        for (int x = 0; x < page.width() && !inked; x += 2)
+            inked = page.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(inked);
 }
 
 } // namespace
