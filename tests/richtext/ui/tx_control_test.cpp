@@ -612,3 +612,43 @@ TEST(ControlPrinting, PagesOfThePrintRectangleAreCountedAndDrawn)
 
 } // namespace
 } // namespace quillet
+
+namespace quillet {
+namespace {
+
+/// A window that holds a control, as the message windows do.
+class THost : public TQLObjectMixIn {
+public:
+    TTX* GetTextControl() const override { return &control; }
+    mutable TTX control;
+};
+
+TEST(ObjectMixIn, KeepsTheLastFieldAskedForAndForgetsItOnAFailedAttach)
+{
+    THost host;
+    host.control.SetText("go ");
+    host.control.moveCursor(QTextCursor::End);
+    const int field = host.control.InsertField("there", kTXHyperlink, "http://a.example/");
+    uint16_t kind = 0;
+    EXPECT_EQ(host.GetFieldData(field, kind), "http://a.example/");
+    EXPECT_EQ(kind, kTXHyperlink);
+
+    ASSERT_TRUE(host.SetFieldData(field, kTXAnchor, "#top"));
+    EXPECT_EQ(host.GetFieldData(field, kind), "#top");
+    EXPECT_EQ(kind, kTXAnchor);
+    EXPECT_EQ(host.control.GetFieldData(field, kind), "#top");
+
+    EXPECT_FALSE(host.SetFieldData(field + 1, kTXHyperlink, "nowhere"));
+    EXPECT_EQ(host.GetFieldData(field + 1, kind), "");
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(host.FindAnchor("#TOP"), 3);
+    EXPECT_TRUE(host.GoToAnchor("#top"));
+
+    const TQLObjectMixIn without;
+    uint16_t none = 5;
+    EXPECT_EQ(const_cast<TQLObjectMixIn&>(without).GetFieldData(1, none), "");
+    EXPECT_EQ(none, 0);
+}
+
+} // namespace
+} // namespace quillet
