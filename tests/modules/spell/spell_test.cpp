@@ -104,6 +104,28 @@ TEST_F(SpellModuleTest, AHostThatDoesNotReplaceKeepsTheOffsetsOfTheTextAsItWas)
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(SpellModuleTest, ApostrophesHyphensAndNumbersMakeNoFalseMistakes)
+{
+    ASSERT_EQ(entries.openStandard(handle, "american", 0), 0);
+    entries.options(handle, 36);
+    for (const char* text : {"I don’t think we can't", "'quoted' words", "a well-known name", "10 items cost 5.50",
+                             "Ask the FBI\n\nand NATO", "(parentheses) and [brackets]."})
+        EXPECT_EQ(Check(text, {}), 0) << text;
+}
+
+TEST_F(SpellModuleTest, ADictionaryInLatin1ChecksAndSuggestsInUtf8)
+{
+    MakeDirectory(home / "dictionaries");
+    home.Write("dictionaries/fr_TEST.aff", "SET ISO8859-1\nTRY eaiu\xe9\xe8\n");
+    home.Write("dictionaries/fr_TEST.dic", "2\ncaf\xe9\nth\xe9\n");
+    ASSERT_EQ(entries.openStandard(handle, "fr_TEST.vtd", 0), 0);
+    TDialogScript script({{"cafè", "ignore"}, {"thx", "ignore"}});
+    const std::string text = "café cafè thé thx";
+    entries.checkBuffer(handle, text.data(), text.size());
+    ASSERT_EQ(script.suggestions.size(), 2U);
+    EXPECT_THAT(script.suggestions[0], testing::Contains("café"));
+}
+
 TEST_F(SpellModuleTest, AnUnreadableWordListIsReportedAndNeverWrittenOver)
 {
     ASSERT_EQ(entries.openStandard(handle, "american", 0), 0);
