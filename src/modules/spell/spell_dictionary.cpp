@@ -76,8 +76,8 @@ std::string TSpellDictionary::OpenCustom(const Path& file)
     custom_.clear();
     customWritable_ = false;
     try {
-        const std::optional<std::string> contents = ReadFileIfExists(file);
-        for (std::string_view line : SplitLines(contents.value_or(std::string()))) {
+        const std::string contents = ReadFileIfExists(file).value_or(std::string());
+        for (std::string_view line : SplitLines(contents)) {
             const std::string_view word = Trim(line);
             if (!word.empty())
                 custom_.insert(ToValidUtf8(word));
