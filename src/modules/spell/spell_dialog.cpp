@@ -14,14 +14,25 @@ namespace {
 
 constexpr int kContextWidth = 360;
 
-/// The line with the word shown bold, as rich text.
-QString Highlighted(const QString& line, const QString& word)
+/// How much of the line the dialog shows on either side of the word, in characters.
+constexpr qsizetype kContextCharacters = 80;
+const QString kEllipsis = QStringLiteral("\u2026");
+
+/// The word bold in the part of its line around it, as rich text; a long line is cut at blanks.
+QString Highlighted(const TSpellContext& context, const std::string& word)
 {
-    const qsizetype at = line.indexOf(word);
-    if (at < 0)
-        return line.toHtmlEscaped();
-    return line.left(at).toHtmlEscaped() + "<b>" + word.toHtmlEscaped() + "</b>" +
-           line.mid(at + word.size()).toHtmlEscaped();
+    const std::string_view line = context.line;
+    QString before = ToQ(line.substr(0, std::min(context.at, line.size())));
+    QString after = ToQ(line.substr(std::min(context.at + word.size(), line.size())));
+    if (before.size() > kContextCharacters) {
+        const qsizetype blank = before.indexOf(' ', before.size() - kContextCharacters);
+        before = kEllipsis + before.mid(blank < 0 ? before.size() - kContextCharacters : blank);
+    }
+    if (after.size() > kContextCharacters) {
+        const qsizetype blank = after.lastIndexOf(' ', kContextCharacters);
+        after = after.left(blank < 1 ? kContextCharacters : blank) + kEllipsis;
+    }
+    return before.toHtmlEscaped() + "<b>" + ToQ(word).toHtmlEscaped() + "</b>" + after.toHtmlEscaped();
 }
 
 } // namespace
@@ -97,10 +108,10 @@ void TSpellDialog::UpdateButtons()
 }
 
 TSpellChoice TSpellDialog::Ask(const std::string& word, const std::vector<std::string>& suggestions,
-                               const std::string& line)
+                               const TSpellContext& context)
 {
     word_ = ToQ(word);
-    context_->setText(Highlighted(ToQ(line), word_));
+    context_->setText(Highlighted(context, word));
     suggestions_->clear();
     for (const std::string& suggestion : suggestions)
         suggestions_->addItem(ToQ(suggestion));

@@ -19,7 +19,8 @@ public:
     explicit TSpellDialog(QWidget* parent = nullptr);
 
     /// Shows the word and waits for the user's choice.
-    TSpellChoice Ask(const std::string& word, const std::vector<std::string>& suggestions, const std::string& line);
+    TSpellChoice Ask(const std::string& word, const std::vector<std::string>& suggestions,
+                     const TSpellContext& context);
 
 private:
     QPushButton* AddButton(const QString& text, const char* name, TSpellChoice::Action action);

@@ -39,9 +39,10 @@ int Check(int handle, std::string_view text)
         return 2;
     }
     quillet::TSpellDialog dialog(QApplication::activeWindow());
-    const bool finished = session->Check(text, [&dialog](const auto& word, const auto& suggestions, const auto& line) {
-        return dialog.Ask(word, suggestions, line);
-    });
+    const bool finished =
+        session->Check(text, [&dialog](const auto& word, const auto& suggestions, const auto& context) {
+            return dialog.Ask(word, suggestions, context);
+        });
     if (finished)
         quillet::ShowInformation("The spelling check is complete.", quillet::kSpellCaption);
     return 0;

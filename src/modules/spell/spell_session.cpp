@@ -63,12 +63,14 @@ bool TSpellSession::Skips(const QString& word) const
     return ((options_ & kSkipWordsWithDigits) && digits) || ((options_ & kSkipCapitalWords) && !lower);
 }
 
-std::string TSpellSession::LineAround(int64_t offset) const
+void TSpellSession::FindLine()
 {
-    const size_t start = text_.rfind('\n', offset == 0 ? 0 : offset - 1);
-    const size_t first = (start == std::string::npos || offset == 0) ? 0 : start + 1;
+    const auto offset = static_cast<size_t>(wordOffset_);
+    const size_t before = offset == 0 ? std::string::npos : text_.rfind('\n', offset - 1);
+    const size_t first = before == std::string::npos ? 0 : before + 1;
     const size_t end = text_.find('\n', offset);
-    return text_.substr(first, end == std::string::npos ? std::string::npos : end - first);
+    context_.line = text_.substr(first, end == std::string::npos ? std::string::npos : end - first);
+    context_.at = offset - first;
 }
 
 void TSpellSession::ReplaceInText(const std::string& replacement)
@@ -94,7 +96,7 @@ bool TSpellSession::Check(std::string_view text, const TSpellAsker& ask)
             continue;
         wordOffset_ = static_cast<int64_t>(found->offset);
         word_ = word;
-        line_ = LineAround(wordOffset_);
+        FindLine();
         replaced_ = false;
         const auto again = replaceAll_.find(word);
         replaceOccurred_ = again != replaceAll_.end();
@@ -106,7 +108,7 @@ bool TSpellSession::Check(std::string_view text, const TSpellAsker& ask)
             from = wordOffset_ + (replaced_ ? replacement_ : word_).size();
             continue;
         }
-        TSpellChoice choice = ask(word, dictionary_.Suggest(word), line_);
+        TSpellChoice choice = ask(word, dictionary_.Suggest(word), context_);
         switch (choice.action) {
         case TSpellChoice::Action::Stop: return false;
         case TSpellChoice::Action::Ignore: break;

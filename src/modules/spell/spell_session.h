@@ -36,9 +36,15 @@ struct TSpellChoice {
     std::string replacement;
 };
 
-/// Asks the user about one misspelled word: the word, the dictionary's suggestions and the line that holds it.
+/// The line of text that holds a misspelled word, and the word's byte offset in it.
+struct TSpellContext {
+    std::string line;
+    size_t at = 0;
+};
+
+/// Asks the user about one misspelled word, given the dictionary's suggestions and the word's line.
 using TSpellAsker = std::function<TSpellChoice(const std::string& word, const std::vector<std::string>& suggestions,
-                                               const std::string& line)>;
+                                               const TSpellContext& context)>;
 
 /// The event function: (handle, 0, default answer, event) gives the host's answer.
 using TSpellEventFunction = int (*)(int, int, int, int);
@@ -62,7 +68,7 @@ public:
     const std::string& Replacement() const { return replacement_; }
     bool ReplaceOccurred() const { return replaceOccurred_; }
     /// The line of the text that holds the current word.
-    const std::string& CurrentLine() const { return line_; }
+    const std::string& CurrentLine() const { return context_.line; }
     /// The host has replaced the current word: later offsets follow the new text.
     void ReplaceLastWord();
     /// Why the standard dictionary is missing, empty when it is there.
@@ -73,7 +79,8 @@ private:
     int Send(SpellEvent event, int fallback);
     bool Skips(const QString& word) const;
     void ReplaceInText(const std::string& replacement);
-    std::string LineAround(int64_t offset) const;
+    /// The line of the current word.
+    void FindLine();
 
     int handle_;
     TSpellDictionary dictionary_;
@@ -84,7 +91,8 @@ private:
 
     std::string text_;
     int64_t wordOffset_ = 0;
-    std::string word_, replacement_, line_;
+    std::string word_, replacement_;
+    TSpellContext context_;
     bool replaceOccurred_ = false;
     bool replaced_ = false;
     std::set<std::string> ignored_;

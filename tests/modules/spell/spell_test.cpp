@@ -126,6 +126,23 @@ TEST_F(SpellModuleTest, ADictionaryInLatin1ChecksAndSuggestsInUtf8)
     EXPECT_THAT(script.suggestions[0], testing::Contains("café"));
 }
 
+TEST_F(SpellModuleTest, TheDialogShowsTheWordWhereItStandsInAShortPartOfItsLine)
+{
+    ASSERT_EQ(entries.openStandard(handle, "american", 0), 0);
+    std::string padding;
+    for (int i = 0; i < 40; ++i)
+        padding += "and more ";
+    const std::string text = padding + "wrongg or wrongg " + padding;
+    TDialogScript script({{"wrongg", "ignore"}, {"wrongg", "ignore"}});
+    entries.checkBuffer(handle, text.data(), text.size());
+    ASSERT_EQ(script.contexts.size(), 2U);
+    EXPECT_THAT(script.contexts[0], testing::StartsWith("\u2026"));
+    EXPECT_THAT(script.contexts[0], testing::EndsWith("\u2026"));
+    EXPECT_THAT(script.contexts[0], testing::HasSubstr("more <b>wrongg</b> or wrongg and"));
+    EXPECT_THAT(script.contexts[1], testing::HasSubstr("more wrongg or <b>wrongg</b> and"));
+    EXPECT_LT(script.contexts[1].size(), 200U);
+}
+
 TEST_F(SpellModuleTest, AnUnreadableWordListIsReportedAndNeverWrittenOver)
 {
     ASSERT_EQ(entries.openStandard(handle, "american", 0), 0);

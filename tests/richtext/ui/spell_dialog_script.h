@@ -40,8 +40,9 @@ public:
     }
     ~TDialogScript() { EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not played"; }
 
-    /// The suggestions of every dialog shown, in order.
+    /// The suggestions and the context of every dialog shown, in order.
     std::vector<std::vector<std::string>> suggestions;
+    std::vector<std::string> contexts;
 
 private:
     void Poll()
@@ -54,6 +55,7 @@ private:
         for (int row = 0; row < list->count(); ++row)
             offered.push_back(list->item(row)->text().toStdString());
         suggestions.push_back(offered);
+        contexts.push_back(dialog->findChild<QLabel*>("context")->text().toStdString());
         if (steps_.empty()) {
             ADD_FAILURE() << "an unexpected word: " << dialog->findChild<QLabel*>("context")->text().toStdString();
             QTest::mouseClick(dialog->findChild<QPushButton*>("close"), Qt::LeftButton);
