@@ -113,6 +113,15 @@ TEST_F(SpellCheckTest, AMissingDictionaryIsExplainedAndAnEmptyTextIsNotChecked)
     EXPECT_THAT(prompter.TakeTexts(), testing::IsEmpty());
 }
 
+TEST_F(SpellCheckTest, ClosingTheDialogEndsTheCheckWhereItStands)
+{
+    control.SetText("Wrongg and badd, and more worse.");
+    Check({{"Wrongg", "replace", "Right"}, {"badd", "close"}});
+    EXPECT_EQ(control.GetText(), "Right and badd, and more worse.");
+    EXPECT_EQ(control.GetSelString(), "badd");
+    EXPECT_THAT(prompter.TakeTexts(), testing::IsEmpty());
+}
+
 TEST_F(SpellCheckTest, AWordListThatCannotBeWrittenIsReportedAndLeftAsItWas)
 {
     home.Write(Path(kCustom), "older\n");
