@@ -79,6 +79,8 @@ public:
     int GetZoomStep() const override;
     void SetZoom(int value) override;
     bool ChooseTextColor() override;
+    /// Checks the selection, or the whole text without one, in the spell checker module.
+    void CheckSpelling(std::string custom, std::string standard) override;
 
     // Documents in and out.
     /// Replaces the document by a native one; false when the document check refuses it.
