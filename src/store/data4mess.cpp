@@ -12,7 +12,11 @@
 #include "store/mess_streams.h"
 #include "store/quil_message.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstring>
+#include <utility>
 
 namespace quillet {
 namespace {
@@ -130,10 +134,38 @@ Data4Mess::Data4Mess(const Data4& table, TFilingCabinetTable* cabinets) : Data4(
 
 Data4Mess::~Data4Mess()
 {
+    *self_ = nullptr;
     if (GetMessCacheTable() == this) {
         CloseMessCache();
         SetMessCacheTable(nullptr);
     }
+}
+
+bool Data4Mess::CommitRow()
+{
+    if (FlushData() != 0)
+        return false;
+    RequestIndexFlush();
+    return true;
+}
+
+void Data4Mess::RequestIndexFlush()
+{
+    if (!QCoreApplication::instance()) {
+        Flush();
+        return;
+    }
+    if (std::exchange(indexFlushQueued_, true))
+        return;
+    std::weak_ptr<Data4Mess*> self = self_;
+    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+        const auto alive = self.lock();
+        if (!alive || !*alive)
+            return;
+        (*alive)->indexFlushQueued_ = false;
+        if ((*alive)->IsOpen())
+            (*alive)->Flush();
+    });
 }
 
 bool Data4Mess::RowIsIncoming()
@@ -255,7 +287,7 @@ bool Data4Mess::WriteMessage(TQuilMessage& message)
         context->errorCode = 0;
         throw;
     }
-    const bool written = context->errorCode >= 0 && FlushData() == 0 && Flush() == 0 && context->errorCode >= 0;
+    const bool written = context->errorCode >= 0 && CommitRow() && context->errorCode >= 0;
     if (!written)
         return false;
     if (formerBody && formerBody->length > 0)
@@ -297,7 +329,7 @@ void Data4Mess::ReadColumns(TQuilMessage& message)
         FixSentState(message);
         if (properties.read != read) {
             FieldByName("READ").SetLogical(properties.read);
-            Flush();
+            CommitRow();
             AdjustCabinetUnreadCount(*this, false, properties.cabinetCode, properties.read ? -1 : +1);
         }
     }
@@ -525,7 +557,7 @@ int32_t Data4Mess::ToggleDeleted()
         Recall();
         const std::string code(incoming ? kInBoxCode : !unread ? kSentCode : kOutBoxCode);
         SetCode(code);
-        Flush();
+        CommitRow();
         if (TMessCache* cached = FindMessCache(record))
             cached->message->Properties().cabinetCode = code;
         if (unread)
@@ -537,7 +569,7 @@ int32_t Data4Mess::ToggleDeleted()
             AdjustUnreadCount(-1);
         SetCode(kTrashCode);
         Delete();
-        Flush();
+        CommitRow();
         if (TMessCache* cached = FindMessCache(record))
             cached->message->Properties().cabinetCode = kTrashCode;
         if (unread)
@@ -579,7 +611,7 @@ void Data4Mess::MoveToCabinet(int32_t record, std::string_view code)
         AdjustCabinetUnreadCount(*this, incoming, target, +1);
     }
     SetCode(target);
-    Flush();
+    CommitRow();
     const TMessCacheRef cached(record, true);
     cached.Get().Properties().cabinetCode = target;
     if (RecordNumber() != record)
@@ -601,7 +633,7 @@ void Data4Mess::SetRead(bool value)
         // A deleted row stays in the Trash.
         const std::string_view code = IsDeleted() ? kTrashCode : value ? kSentCode : kOutBoxCode;
         SetCode(code);
-        Flush();
+        CommitRow();
         if (TMessCache* cached = FindMessCache(record))
             cached->message->Properties().cabinetCode = code;
         Notify(Notice::RowChanged, Audience::Messages, record);
@@ -615,7 +647,7 @@ void Data4Mess::SetRead(bool value)
         Go(record);
     AdjustUnreadCount(value ? -1 : +1);
     SetReadColumn(value);
-    Flush();
+    CommitRow();
     Notify(Notice::ReadChanged, Audience::Messages, record);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ private:
     bool ReadBodyStream(TQuilMessage& message);
     bool ConvertOldRow(TQuilMessage& message);
     void FixSentState(TQuilMessage& message);
+    /// Hands the current record to the system. The index, which is rebuilt after an unclean exit, follows at the
+    /// next turn of the event loop, so that a burst of rows costs one index flush.
+    bool CommitRow();
+    void RequestIndexFlush();
     /// Read from the columns, without loading the message.
     bool RowIsIncoming();
     int32_t RowFlags();
@@ -97,6 +102,9 @@ private:
     /// The highest id, as it was when the table had `idCount_` records.
     int64_t highestId_ = 0;
     int32_t idCount_ = -1;
+    bool indexFlushQueued_ = false;
+    /// Tells a queued index flush whether the table still lives.
+    std::shared_ptr<Data4Mess*> self_ = std::make_shared<Data4Mess*>(this);
 };
 
 /// Fills KEY1 (subject), KEY2 (sender) and KEY3 (recipient) of the current row.
