@@ -38,7 +38,8 @@ constexpr std::string_view kAllAddresses = "All Addresses";
 constexpr int kBookNameLimit = 64;
 constexpr int kFindLimit = 80;
 constexpr int kManualLimit = 255;
-constexpr int kInitialColumnWidth = 100;
+// Name, address and notes, until the user sets widths of his own.
+constexpr std::array<int, 3> kInitialColumnWidths = {170, 220, 200};
 const std::array<const char*, 3> kSortTags = {addr::kTagName, addr::kTagAddress, addr::kTagNotes};
 
 /// What every address book window of the program shares: the order of the list and the page shown first.
@@ -211,8 +212,9 @@ TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, TAddressTa
     SetControlId(*bookChoice_, IdBooks);
     SetControlId(*list_, IdList);
     list_->setFont(GetListFont());
-    for (const char* title : {"Name", "Email Address", "Notes"})
-        list_->InsertColumn(kInitialColumnWidth, -1, title);
+    const std::array<const char*, 3> titles = {"Name", "Email Address", "Notes"};
+    for (size_t column = 0; column < titles.size(); ++column)
+        list_->InsertColumn(kInitialColumnWidths[column], -1, titles[column]);
     list_->header()->setSectionsClickable(true);
     list_->header()->setSortIndicatorShown(true);
 
@@ -295,7 +297,7 @@ TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, TAddressTa
     TSharedState& shared = Shared();
     shared.sortTag = AddressListTag(TQuilletConfig::GetString(kHistory, "AddressBookOrder", addr::kTagName));
     shared.ascending = TQuilletConfig::GetInt(kHistory, "AddressBookOrderAsc", 1) != 0;
-    resize(760, 520);
+    resize(900, 560);
 }
 
 void TAddrBookDlg::SetStartPage(int index)
