@@ -3,6 +3,7 @@
 #include "addrbook/address_list.h"
 #include "addrbook/recipients.h"
 #include "addrbook/ui/address_dialog.h"
+#include "addrbook/ui/dialog_controls.h"
 #include "addrbook/ui/group_dialog.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "platform/prompt.h"
@@ -61,14 +62,6 @@ int SortColumn(std::string_view tag)
     return found == kSortTags.end() ? 0 : static_cast<int>(found - kSortTags.begin());
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int id)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    SetControlId(*button, id);
-    return button;
-}
-
 } // namespace
 
 // --- Recipient pages ---
@@ -80,7 +73,7 @@ TAddressBookDestDlg::TAddressBookDestDlg(TAddressTableBase& table, TAddressList&
     SetControlId(*chosen_, IdChosen);
     manual_->setMaxLength(kManualLimit);
     SetControlId(*manual_, IdManual);
-    QPushButton* remove = MakeButton(this, "&Remove Address", IdRemove);
+    QPushButton* remove = MakeDialogButton(this, "&Remove Address", IdRemove);
     auto* label = new QLabel("&Manual", this);
     label->setBuddy(manual_);
 
@@ -205,9 +198,9 @@ TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, TAddressTa
       placement_("Windows", "AddressBookDlg"),
       bookChoice_(new QComboBox(this)),
       list_(new TAddrListBox(table_, this)),
-      to_(MakeButton(this, "&To", IdTo)),
-      cc_(MakeButton(this, "&CC", IdCc)),
-      bcc_(MakeButton(this, "&BCC", IdBcc))
+      to_(MakeDialogButton(this, "&To", IdTo)),
+      cc_(MakeDialogButton(this, "&CC", IdCc)),
+      bcc_(MakeDialogButton(this, "&BCC", IdBcc))
 {
     SetControlId(*bookChoice_, IdBooks);
     SetControlId(*list_, IdList);
@@ -225,9 +218,9 @@ TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, TAddressTa
     bookLabel->setBuddy(bookChoice_);
     bookRow->addWidget(bookLabel);
     bookRow->addWidget(bookChoice_, 1);
-    QPushButton* addBook = MakeButton(bookBand, "Add", IdAddBook);
-    QPushButton* editBook = MakeButton(bookBand, "Edit", IdEditBook);
-    QPushButton* deleteBook = MakeButton(bookBand, "Delete", IdDeleteBook);
+    QPushButton* addBook = MakeDialogButton(bookBand, "Add", IdAddBook);
+    QPushButton* editBook = MakeDialogButton(bookBand, "Edit", IdEditBook);
+    QPushButton* deleteBook = MakeDialogButton(bookBand, "Delete", IdDeleteBook);
     for (QPushButton* button : {addBook, editBook, deleteBook})
         bookRow->addWidget(button);
 
@@ -246,12 +239,12 @@ TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, TAddressTa
     // The address band.
     auto* addressBand = new QGroupBox("Addresses", this);
     auto* addressRow = new QHBoxLayout(addressBand);
-    QPushButton* add = MakeButton(addressBand, "&Add", IdAdd);
-    QPushButton* edit = MakeButton(addressBand, "&Edit", IdEdit);
-    QPushButton* remove = MakeButton(addressBand, "&Delete", IdDelete);
-    QPushButton* find = MakeButton(addressBand, "&Find", IdFind);
-    QPushButton* addGroup = MakeButton(addressBand, "Add &Group", IdAddGroup);
-    QPushButton* move = MakeButton(addressBand, "&Move to Book", IdMoveToBook);
+    QPushButton* add = MakeDialogButton(addressBand, "&Add", IdAdd);
+    QPushButton* edit = MakeDialogButton(addressBand, "&Edit", IdEdit);
+    QPushButton* remove = MakeDialogButton(addressBand, "&Delete", IdDelete);
+    QPushButton* find = MakeDialogButton(addressBand, "&Find", IdFind);
+    QPushButton* addGroup = MakeDialogButton(addressBand, "Add &Group", IdAddGroup);
+    QPushButton* move = MakeDialogButton(addressBand, "&Move to Book", IdMoveToBook);
     for (QPushButton* button : {add, edit, remove, find, addGroup, move})
         addressRow->addWidget(button);
     addressRow->addStretch();

@@ -1,5 +1,6 @@
 #include "addrbook/ui/group_dialog.h"
 
+#include "addrbook/ui/dialog_controls.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
@@ -33,14 +34,6 @@ QListWidget* MakeList(QWidget* parent, int id)
     return list;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int id)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    SetControlId(*button, id);
-    return button;
-}
-
 } // namespace
 
 TAddrGroupDlg::TAddrGroupDlg(QWidget* parent, const TAddressBookTable& books, TAddressTables tables,
@@ -59,6 +52,8 @@ TAddrGroupDlg::TAddrGroupDlg(QWidget* parent, const TAddressBookTable& books, TA
     SetControlId(*name_, IdName);
     SetControlId(*comments_, IdComments);
     comments_->setTabChangesFocus(true);
+    // A few lines of comments; the member lists take the height the dialog gains.
+    comments_->setFixedHeight(comments_->fontMetrics().lineSpacing() * 4 + 2 * comments_->frameWidth() + 8);
     SetControlId(*bookChoice_, IdBooks);
 
     auto* layout = new QVBoxLayout(this);
@@ -81,8 +76,8 @@ TAddrGroupDlg::TAddrGroupDlg(QWidget* parent, const TAddressBookTable& books, TA
     grid->addWidget(candidates_, 5, 2);
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
-    QPushButton* add = MakeButton(this, "<< &Add", IdAdd);
-    QPushButton* remove = MakeButton(this, "&Remove >>", IdRemove);
+    QPushButton* add = MakeDialogButton(this, "<< &Add", IdAdd);
+    QPushButton* remove = MakeDialogButton(this, "&Remove >>", IdRemove);
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch();

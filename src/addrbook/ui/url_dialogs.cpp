@@ -1,5 +1,6 @@
 #include "addrbook/ui/url_dialogs.h"
 
+#include "addrbook/ui/dialog_controls.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
@@ -21,14 +22,6 @@ namespace {
 constexpr int kFieldLimit = 255;
 constexpr int kUrlHelpTopic = 25;
 constexpr int kRecordRole = Qt::UserRole;
-
-QPushButton* MakeButton(QWidget* parent, const char* text, int id)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    SetControlId(*button, id);
-    return button;
-}
 
 QLineEdit* MakeEdit(QWidget* parent, int id)
 {
@@ -58,8 +51,8 @@ TURLListDlg::TURLListDlg(QWidget* parent, TURLTable& table, TURLRecord& chosen)
     SetHelpTopic(kUrlHelpTopic);
     SetControlId(*list_, IdList);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    QPushButton* add = MakeButton(this, "&Add", IdAdd);
-    QPushButton* remove = MakeButton(this, "&Delete", IdDelete);
+    QPushButton* add = MakeDialogButton(this, "&Add", IdAdd);
+    QPushButton* remove = MakeDialogButton(this, "&Delete", IdDelete);
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -221,7 +214,7 @@ TEditURLDlg::TEditURLDlg(QWidget* parent, Path bookPath, std::string& url, std::
     address_->setInsertPolicy(QComboBox::NoInsert);
     address_->setMinimumContentsLength(40);
     SetControlId(*address_, IdAddress);
-    QPushButton* browse = MakeButton(this, "&Browse", IdBrowse);
+    QPushButton* browse = MakeDialogButton(this, "&Browse", IdBrowse);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
