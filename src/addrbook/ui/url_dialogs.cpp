@@ -8,7 +8,9 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -217,16 +219,24 @@ TEditURLDlg::TEditURLDlg(QWidget* parent, Path bookPath, std::string& url, std::
     QPushButton* browse = MakeDialogButton(this, "&Browse", IdBrowse);
 
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto* addressRow = new QHBoxLayout;
-    addressRow->addWidget(address_, 1);
-    addressRow->addWidget(browse);
-    form->addRow("WWW &Address (URL)", addressRow);
-    form->addRow("&Text (Enter blank to remove entry)", text_);
-    layout->addLayout(form);
+    auto* grid = new QGridLayout;
+    auto* addressLabel = new QLabel("WWW &Address (URL)", this);
+    addressLabel->setBuddy(address_);
+    auto* textLabel = new QLabel("&Text (Enter blank to remove entry)", this);
+    textLabel->setBuddy(text_);
+    // The closing parenthesis sits at the very edge of the measured text: leave it room.
+    textLabel->setMinimumWidth(textLabel->sizeHint().width() + textLabel->fontMetrics().averageCharWidth());
+    grid->addWidget(addressLabel, 0, 0);
+    grid->addWidget(address_, 0, 1);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(textLabel, 1, 0);
+    grid->addWidget(text_, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
     layout->addStretch();
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
     connect(browse, &QPushButton::clicked, this, &TEditURLDlg::Browse);
+    resize(std::max(sizeHint().width(), 680), sizeHint().height());
 }
 
 void TEditURLDlg::SetupWindow()
