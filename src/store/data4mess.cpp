@@ -467,13 +467,18 @@ bool Data4Mess::ReadOldBody(TMessData& data)
     const std::optional<TMemoLocation> location = body.MemoLocation();
     if (!location || location->length == 0)
         return true;
-    if (!data.IsMime()) {
-        const TFile memo(location->file, TFile::Mode::Read);
-        data.SetBodyFromFile(memo, location->offset, location->length);
-        return true;
+    // A MIME row keeps its part tree in the memo; a tree that cannot be read is taken as the text it holds.
+    if (data.GetFields().HasValue("MIME-Version")) {
+        try {
+            impstream in(body, false);
+            data.SetMimeTree(TMimeObject::ReadTree(in));
+            return true;
+        } catch (const TStreamError&) {
+            data.ClearBody();
+        }
     }
-    impstream in(body, false);
-    data.SetMimeTree(TMimeObject::ReadTree(in));
+    const TFile memo(location->file, TFile::Mode::Read);
+    data.SetBodyFromFile(memo, location->offset, location->length);
     return true;
 }
 
@@ -504,6 +509,18 @@ std::string Data4Mess::NextMessageId()
     return Format("%0*lld", kMessIdWidth, static_cast<long long>(highestId_ + 1));
 }
 
+void Data4Mess::AbandonRow()
+{
+    // A row that could not be written whole goes to the Trash, where the user sees it and the rebuild finds it.
+    try {
+        SetCode(kTrashCode);
+        Delete();
+        FlushData();
+    } catch (...) {
+        Context()->errorCode = 0;
+    }
+}
+
 int32_t Data4Mess::AppendMessage(TQuilMessage& message, bool quiet)
 {
     const std::string id = NextMessageId();
@@ -513,8 +530,17 @@ int32_t Data4Mess::AppendMessage(TQuilMessage& message, bool quiet)
         return -1;
     const int32_t record = RecordNumber();
     message.SetId(id);
-    if (!WriteMessage(message))
+    bool written = false;
+    try {
+        written = WriteMessage(message);
+    } catch (...) {
+        AbandonRow();
+        throw;
+    }
+    if (!written) {
+        AbandonRow();
         return -1;
+    }
     highestId_ = ParseLong(id);
     idCount_ = RecordCount();
     if (!FieldByName("READ").IsTrue())

@@ -89,6 +89,7 @@ private:
     /// Hands the current record to the system. The index, which is rebuilt after an unclean exit, follows at the
     /// next turn of the event loop, so that a burst of rows costs one index flush.
     bool CommitRow();
+    void AbandonRow();
     void RequestIndexFlush();
     /// Read from the columns, without loading the message.
     bool RowIsIncoming();

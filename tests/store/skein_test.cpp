@@ -5,7 +5,6 @@
 #include "support/scripted_prompter.h"
 
 #include <gmock/gmock.h>
-#include <sys/stat.h>
 
 namespace quillet {
 namespace {
