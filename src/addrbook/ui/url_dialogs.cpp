@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kFieldLimit = 255;
 constexpr int kUrlHelpTopic = 25;
+constexpr int kUrlEntryHelpTopic = 70;
 constexpr int kRecordRole = Qt::UserRole;
 
 QLineEdit* MakeEdit(QWidget* parent, int id)
@@ -211,7 +212,7 @@ TEditURLDlg::TEditURLDlg(QWidget* parent, Path bookPath, std::string& url, std::
       address_(new QComboBox(this)),
       text_(MakeEdit(this, IdText))
 {
-    SetHelpTopic(kUrlHelpTopic);
+    SetHelpTopic(kUrlEntryHelpTopic);
     address_->setEditable(true);
     address_->setInsertPolicy(QComboBox::NoInsert);
     address_->setMinimumContentsLength(40);

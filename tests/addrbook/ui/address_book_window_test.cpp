@@ -106,6 +106,12 @@ TEST_F(AddressBookWindowTest, CancelLeavesTheFieldsAsTheyWere)
         TAddrBookDlg& window = Window(modal);
         ClickRow(window.GetList(), RowOf(window, "Bob Baker"));
         Press(window, TAddrBookDlg::IdTo);
+        TAddrListBox& list = window.GetList();
+        const QPoint cid(10, list.GetItemRect(RowOf(window, "Cid Cooper")).center().y());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cid);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cid);
+        EXPECT_THAT(PageTexts(window, 0), ElementsAre("Ann Archer", "Bob Baker", "Cid Cooper"))
+            << "a double click adds to the page in front";
         Type(*window.GetPage(0), TAddressBookDestDlg::IdManual, "other@example.org");
         Press(window, IdCancel);
     });
