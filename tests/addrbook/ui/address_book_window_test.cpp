@@ -56,6 +56,16 @@ protected:
         return texts;
     }
 
+    /// The texts of the group dialog's member list.
+    static std::vector<std::string> Items(QWidget& dialog)
+    {
+        std::vector<std::string> texts;
+        auto* list = FindControlAs<QListWidget>(dialog, 105);
+        for (int row = 0; list && row < list->count(); ++row)
+            texts.push_back(list->item(row)->text().toStdString());
+        return texts;
+    }
+
     std::string Trimmed(const std::string& id) { return std::string(Trim(id)); }
 
     std::string ann_, bob_, cid_;
@@ -363,6 +373,39 @@ TEST_F(AddressBookWindowTest, AddAndEditGoThroughTheAddressDialog)
     EXPECT_EQ(ann->bookId, work);
     EXPECT_EQ(Column(1, addr::kBareInternet), "ann@example.net") << "the lookup key follows the address";
     EXPECT_EQ(LiveRows().size(), 4u);
+}
+
+TEST_F(AddressBookWindowTest, AddGroupAndEditItThroughTheGroupDialog)
+{
+    WhenModal([](QWidget& modal) {
+        TAddrBookDlg& window = Window(modal);
+        WhenModal([](QWidget& dialog) {
+            EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Group");
+            Type(dialog, 101, "Friends");
+            auto& candidates = *FindControlAs<QListWidget>(dialog, 106);
+            ClickItem(candidates, 0);
+            Press(dialog, 103);
+            Press(dialog, IdOk);
+        });
+        Press(window, TAddrBookDlg::IdAddGroup);
+        ASSERT_EQ(window.GetList().GetCount(), 4);
+        const int group = window.GetList().GetCaretIndex();
+        EXPECT_EQ(window.GetList().CellText(group, 0).toStdString(), "*Friends");
+
+        WhenModal([](QWidget& dialog) {
+            EXPECT_EQ(dialog.windowTitle().toStdString(), "Edit Group");
+            EXPECT_THAT(Items(dialog), ElementsAre("Ann Archer"));
+            Type(dialog, 101, "Close Friends");
+            Press(dialog, IdOk);
+        });
+        Press(window, TAddrBookDlg::IdEdit);
+        EXPECT_EQ(window.GetList().CellText(window.GetList().GetCaretIndex(), 0).toStdString(), "*Close Friends");
+        Press(window, IdOk);
+    });
+    RunSetupAddressBook(tables_);
+    ASSERT_EQ(LiveRows().size(), 4u);
+    EXPECT_EQ(std::string(Trim(Column(4, addr::kBareInternet))), "*CLOSEFRIENDS") << "the group keeps its key";
+    EXPECT_THAT(GroupMemberIds(tables_.groupItems, Column(4, addr::kId)), ElementsAre(ann_));
 }
 
 TEST_F(AddressBookWindowTest, WindowsLookRightInLightAndDark)
