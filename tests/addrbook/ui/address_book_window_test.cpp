@@ -1,6 +1,9 @@
 #include "addrbook/address_books.h"
 #include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
+#include "addrbook/ui/address_dialog.h"
+#include "addrbook/ui/group_dialog.h"
+#include "addrbook/ui/url_dialogs.h"
 #include "address_window_fixture.h"
 #include "platform/text.h"
 #include "services/config.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTabWidget>
@@ -328,11 +332,22 @@ TEST_F(AddressBookWindowTest, FindSelectsTheNextMatchAndSaysWhenThereIsNone)
         window.FindNext("ann", false);
         EXPECT_EQ(window.GetList().GetCaretIndex(), 0);
         EXPECT_EQ(window.GetList().GetSelCount(), 1);
+
+        Press(window, TAddrBookDlg::IdFind);
+        auto* find = window.findChild<QDialog*>();
+        ASSERT_NE(find, nullptr);
+        auto* text = find->findChild<QLineEdit*>();
+        EXPECT_EQ(text->text().toStdString(), "ann") << "the last text searched for is offered";
+        text->selectAll();
+        QTest::keyClicks(text, "BAKER");
+        QTest::keyClick(text, Qt::Key_Return);
+        EXPECT_EQ(window.GetList().GetCaretIndex(), 1);
+        Snapshot(*find, "find-address");
         Press(window, IdCancel);
     });
     RunSetupAddressBook(tables_);
     EXPECT_THAT(prompter.TakeTexts(), ElementsAre("No more instances of <example>", "No more instances of <cooper>"));
-    EXPECT_EQ(TQuilletConfig::GetString("History", "FindAddress"), "ann");
+    EXPECT_EQ(TQuilletConfig::GetString("History", "FindAddress"), "BAKER");
 }
 
 TEST_F(AddressBookWindowTest, AddAndEditGoThroughTheAddressDialog)
@@ -431,6 +446,24 @@ TEST_F(AddressBookWindowTest, WindowsLookRightInLightAndDark)
             Press(modal, IdCancel);
         });
         RunSetupAddressBook(tables_);
+
+        TAddrDlg address(nullptr, books);
+        TAddrGroupDlg group(nullptr, books, tables_, 0);
+        TURLTable urls;
+        urls.Add(TURLRecord("Project", "https://example.org/project"));
+        TURLRecord chosen;
+        TURLListDlg urlList(nullptr, urls, chosen);
+        std::string url = "https://example.org/", description;
+        TEditURLDlg urlEntry(nullptr, TURLTable::kFileName, url, description);
+        const std::pair<QWidget*, const char*> dialogs[] = {{&address, "address-dialog-"},
+                                                            {&group, "group-dialog-"},
+                                                            {&urlList, "url-list-"},
+                                                            {&urlEntry, "url-entry-"}};
+        for (const auto& [dialog, name] : dialogs) {
+            dialog->show();
+            Snapshot(*dialog, std::string(name) + tail);
+            dialog->close();
+        }
     }
     QApplication::setPalette(light);
 }
