@@ -1,4 +1,5 @@
 #include "addrbook/address_books.h"
+#include "addrbook/address_list.h"
 #include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
 #include "addrbook/ui/address_dialog.h"
@@ -313,6 +314,33 @@ TEST_F(AddressBookWindowTest, BooksAreAddedRenamedAndDeleted)
     TAddressBookTable saved;
     saved.Load();
     EXPECT_EQ(saved.GetCount(), 0u) << "the list of books is saved even after Cancel";
+}
+
+TEST_F(AddressBookWindowTest, DeletingABookFilesItsAddressesUnderNone)
+{
+    TAddressBookTable books;
+    books.NewRecord("Family");
+    const int32_t work = books.NewRecord("Work");
+    ASSERT_TRUE(books.Save());
+    TAddressTableBase table(tables_.addr);
+    MoveAddressesToBook(table, {1, 3}, work);
+    TQuilletConfig::WriteString("History", "AddressBook", "wo");
+    TScriptedPrompter prompter;
+    prompter.WillAnswer(Answer::Yes);
+    WhenModal([](QWidget& modal) {
+        TAddrBookDlg& window = Window(modal);
+        EXPECT_EQ(window.GetBookChoice().currentText().toStdString(), "Work") << "the book shown last is shown";
+        EXPECT_EQ(window.GetList().GetCount(), 2);
+        Press(window, TAddrBookDlg::IdDeleteBook);
+        EXPECT_EQ(window.GetBookChoice().currentText().toStdString(), "Family");
+        Press(window, IdOk);
+    });
+    RunSetupAddressBook(tables_);
+    for (int32_t row : {1, 3})
+        EXPECT_EQ(table.Find(row)->bookId, 0) << "row " << row;
+    TAddressBookTable saved;
+    saved.Load();
+    EXPECT_EQ(saved.GetCount(), 1u);
 }
 
 TEST_F(AddressBookWindowTest, FindSelectsTheNextMatchAndSaysWhenThereIsNone)
