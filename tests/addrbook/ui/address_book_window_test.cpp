@@ -272,12 +272,16 @@ TEST_F(AddressBookWindowTest, ClickingAColumnSortsByItAndTwiceTurnsTheOrder)
     RunSetupAddressBook(tables_);
     EXPECT_EQ(TQuilletConfig::GetString("History", "AddressBookOrder"), "Order2");
     EXPECT_EQ(TQuilletConfig::GetInt("History", "AddressBookOrderAsc", 1), 0);
+    EXPECT_EQ(TQuilletConfig::GetString("ColWidths", "SetupAddressBook_Cols"), "171 221 201");
+    EXPECT_EQ(TQuilletConfig::GetString("ColWidths", "AddressBook_Cols"), "") << "each mode keeps widths of its own";
+    TQuilletConfig::WriteString("ColWidths", "SetupAddressBook_Cols", "81 61 41");
 
     TQuilletConfig::WriteString("History", "AddressBookOrder", "Nonsense");
     TQuilletConfig::WriteInt("History", "AddressBookOrderAsc", 1);
     WhenModal([](QWidget& modal) {
         TAddrBookDlg& window = Window(modal);
         EXPECT_EQ(window.GetList().CellText(0, 0).toStdString(), "Abe Zed") << "an unknown order is by name";
+        EXPECT_EQ(window.GetList().GetColumnWidth(1), 60);
         Press(window, IdCancel);
     });
     RunSetupAddressBook(tables_);
