@@ -136,6 +136,16 @@ Data4Mess::~Data4Mess()
     }
 }
 
+bool Data4Mess::RowIsIncoming()
+{
+    return (FieldByName("TYPE").GetInt() & TMessProperties::kOutgoing) == 0;
+}
+
+int32_t Data4Mess::RowFlags()
+{
+    return FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS")));
+}
+
 std::string Data4Mess::GetCode()
 {
     return FieldByName("FCID").GetText();
@@ -175,13 +185,18 @@ void Data4Mess::FixSentState(TQuilMessage& message)
         properties.read = true;
 }
 
-bool Data4Mess::WriteColumns(TQuilMessage& message)
+void Data4Mess::FileMessage(TQuilMessage& message)
 {
     TMessProperties& properties = message.Properties();
     properties.cabinetCode = std::string(TrimRight(properties.cabinetCode));
     if (properties.cabinetCode.empty())
         properties.cabinetCode = properties.IsIncoming() ? kInBoxCode : properties.read ? kSentCode : kOutBoxCode;
     FixSentState(message);
+}
+
+void Data4Mess::WriteColumns(const TQuilMessage& message)
+{
+    const TMessProperties& properties = message.Properties();
 
     const TClockTime sent = message.GetSentTime().Local();
     const TClockTime received = message.GetReceivedTime().Local();
@@ -196,10 +211,9 @@ bool Data4Mess::WriteColumns(TQuilMessage& message)
     FieldByName("READ").SetLogical(properties.read);
     FieldByName("FLAGS").Assign(FlagsBytes(properties.flags));
     SetCode(properties.cabinetCode);
-    return FieldByName("FIELDS").WriteMemoBlock(FieldsText(message));
 }
 
-bool Data4Mess::WriteBody(const TQuilMessage& message)
+void Data4Mess::WriteBody(const TQuilMessage& message)
 {
     ohmempstream out;
     out.WriteLong(kMessBodyVersion);
@@ -216,7 +230,7 @@ bool Data4Mess::WriteBody(const TQuilMessage& message)
     // After the last item of the version, so that every reader of the version reads the row: the account.
     out.WriteLong(message.GetAccountId());
     const std::string block = out.TakeBlock();
-    return FieldByName("BODY").WriteMemoBlock(block);
+    FieldByName("BODY").Assign(block);
 }
 
 bool Data4Mess::WriteMessage(TQuilMessage& message)
@@ -229,16 +243,19 @@ bool Data4Mess::WriteMessage(TQuilMessage& message)
     message.SetRecordNumber(record);
     const std::optional<TMemoLocation> formerBody =
         message.IsEncrypted() ? FieldByName("BODY").MemoLocation() : std::nullopt;
-    bool written = false;
+    // The memos go to fresh blocks of the memo file at once; the record that points to them, with every key that
+    // changed, is written once at the flush.
+    FileMessage(message);
     try {
-        written = WriteColumns(message);
+        FieldByName("FIELDS").Assign(FieldsText(message));
+        WriteBody(message);
+        WriteColumns(message);
         SetMessageKeys(*this, message);
-        written = WriteBody(message) && written;
     } catch (...) {
         context->errorCode = 0;
         throw;
     }
-    written = FlushData() == 0 && Flush() == 0 && written && context->errorCode >= 0;
+    const bool written = context->errorCode >= 0 && FlushData() == 0 && Flush() == 0 && context->errorCode >= 0;
     if (!written)
         return false;
     if (formerBody && formerBody->length > 0)
@@ -270,7 +287,7 @@ void Data4Mess::ReadColumns(TQuilMessage& message)
     message.SetParentId(FieldByName("PARENTID").GetText());
     message.SetNet(FieldByName("NET").GetText());
     properties.type = FieldByName("TYPE").GetInt();
-    properties.flags = FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS")));
+    properties.flags = RowFlags();
     properties.cabinetCode = GetCode();
     message.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
     message.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
@@ -392,7 +409,7 @@ bool Data4Mess::ReadRowToMessData(TMessData& data)
     data.SetParentId(FieldByName("PARENTID").GetText());
     data.SetNet(FieldByName("NET").GetText());
     data.SetType(FieldByName("TYPE").GetInt());
-    data.SetFlags(FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS"))));
+    data.SetFlags(RowFlags());
     data.SetCabinetCode(GetCode());
     data.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
     data.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
@@ -439,17 +456,20 @@ std::string Data4Mess::NextMessageId()
 {
     if (RecordCount() < 1)
         return Format("%0*d", kMessIdWidth, 1);
-    const int32_t remembered = RecordNumber();
-    SelectTag("All");
-    int64_t highest = 0;
-    for (const bool top : {true, false}) {
-        if ((top ? GoTop() : GoBottom()) == 0 && !IsEof() && !IsBof())
-            highest = std::max<int64_t>(highest, ParseLong(FieldByName("ID").GetText()));
+    if (idCount_ != RecordCount()) {
+        const int32_t remembered = RecordNumber();
+        SelectTag("All");
+        highestId_ = 0;
+        for (const bool top : {true, false}) {
+            if ((top ? GoTop() : GoBottom()) == 0 && !IsEof() && !IsBof())
+                highestId_ = std::max<int64_t>(highestId_, ParseLong(FieldByName("ID").GetText()));
+        }
+        SelectTag(nullptr);
+        if (IsValidRecord(remembered))
+            Go(remembered);
+        idCount_ = RecordCount();
     }
-    SelectTag(nullptr);
-    if (IsValidRecord(remembered))
-        Go(remembered);
-    return Format("%0*lld", kMessIdWidth, static_cast<long long>(highest + 1));
+    return Format("%0*lld", kMessIdWidth, static_cast<long long>(highestId_ + 1));
 }
 
 int32_t Data4Mess::AppendMessage(TQuilMessage& message, bool quiet)
@@ -463,6 +483,8 @@ int32_t Data4Mess::AppendMessage(TQuilMessage& message, bool quiet)
     message.SetId(id);
     if (!WriteMessage(message))
         return -1;
+    highestId_ = ParseLong(id);
+    idCount_ = RecordCount();
     if (!FieldByName("READ").IsTrue())
         AdjustUnreadCount(+1);
     if (record > 0 && !quiet)
@@ -485,7 +507,7 @@ void AdjustCabinetUnreadCount(Data4Mess& table, bool incoming, std::string_view 
 
 void Data4Mess::AdjustUnreadCount(int32_t delta)
 {
-    AdjustCabinetUnreadCount(*this, IsIncoming(), GetCode(), delta);
+    AdjustCabinetUnreadCount(*this, RowIsIncoming(), GetCode(), delta);
 }
 
 int32_t Data4Mess::ToggleDeleted()
@@ -495,7 +517,7 @@ int32_t Data4Mess::ToggleDeleted()
         return -1;
     InvalidateMessListCacheRow(record);
     const bool unread = !FieldByName("READ").IsTrue();
-    const bool incoming = IsIncoming();
+    const bool incoming = RowIsIncoming();
     if (IsDeleted()) {
         // The row leaves the Trash's count before it counts in its new cabinet.
         if (unread)
@@ -540,7 +562,7 @@ void Data4Mess::MoveToCabinet(int32_t record, std::string_view code)
     }
     if (IsDeleted())
         ToggleDeleted();
-    const bool incoming = IsIncoming();
+    const bool incoming = RowIsIncoming();
     const bool sent = FieldByName("READ").IsTrue();
     std::string target(TrimRight(code));
     if (target == kSystemBoxCode)
@@ -572,7 +594,7 @@ void Data4Mess::SetRead(bool value)
         return;
     if (FieldByName("READ").IsTrue() == value)
         return;
-    if (IsOutgoing()) {
+    if (!RowIsIncoming()) {
         if (value)
             AdjustUnreadCount(-1);
         SetReadColumn(value);
@@ -587,7 +609,7 @@ void Data4Mess::SetRead(bool value)
             AdjustUnreadCount(+1);
         return;
     }
-    if (value && (GetFlags() & TMessProperties::kFlagHeld) != 0)
+    if (value && (RowFlags() & TMessProperties::kFlagHeld) != 0)
         return;
     if (RecordNumber() != record)
         Go(record);
@@ -607,7 +629,7 @@ int32_t Data4Mess::ToggleRead()
 
 void Data4Mess::MarkRead()
 {
-    if (HasCurrentRow() && IsIncoming())
+    if (HasCurrentRow() && RowIsIncoming())
         SetRead(true);
 }
 

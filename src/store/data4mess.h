@@ -76,19 +76,27 @@ public:
     std::string NextMessageId();
 
 private:
-    bool WriteColumns(TQuilMessage& message);
-    bool WriteBody(const TQuilMessage& message);
+    /// Gives a message without a cabinet its system cabinet, and an outgoing one the sent state of its cabinet.
+    void FileMessage(TQuilMessage& message);
+    void WriteColumns(const TQuilMessage& message);
+    void WriteBody(const TQuilMessage& message);
     void ReadColumns(TQuilMessage& message);
     void ReadFields(TQuilMessage& message);
     bool ReadBodyStream(TQuilMessage& message);
     bool ConvertOldRow(TQuilMessage& message);
     void FixSentState(TQuilMessage& message);
+    /// Read from the columns, without loading the message.
+    bool RowIsIncoming();
+    int32_t RowFlags();
     std::string GetCode();
     void SetCode(std::string_view code);
     /// Overwrites the memo that a row no longer points to, so that no clear copy of a body stays behind.
     void WipeMemo(const TMemoLocation& location);
 
     TFilingCabinetTable* cabinets_ = nullptr;
+    /// The highest id, as it was when the table had `idCount_` records.
+    int64_t highestId_ = 0;
+    int32_t idCount_ = -1;
 };
 
 /// Fills KEY1 (subject), KEY2 (sender) and KEY3 (recipient) of the current row.

@@ -162,16 +162,10 @@ void SetWelcomeImporter(TWelcomeImporter importer)
 bool ShowTableProgress(std::string_view name, int stage)
 {
     switch (static_cast<TableStage>(stage)) {
-    case TableStage::Restructuring:
-        TQuilletConfig::SetProgressText(Concat("Restructuring ", name, " ..."));
-        break;
-    case TableStage::Rebuilding:
-        TQuilletConfig::SetProgressText(Concat("Rebuilding ", name, " ..."));
-        break;
+    case TableStage::Restructuring: TQuilletConfig::SetProgressText(Concat("Restructuring ", name, " ...")); break;
+    case TableStage::Rebuilding: TQuilletConfig::SetProgressText(Concat("Rebuilding ", name, " ...")); break;
     case TableStage::Restructured:
-    case TableStage::Rebuilt:
-        TQuilletConfig::SetProgressText("Done");
-        break;
+    case TableStage::Rebuilt: TQuilletConfig::SetProgressText("Done"); break;
     }
     return true;
 }
@@ -288,10 +282,10 @@ bool OpenDatabases(TSkein& skein, bool reindex)
     MigrateRuleTables(skein);
 
     Data4Mess& mess = skein.GetMessageTable();
-    bool opened = OpenDatabaseTable(skein, true, rebuildIndexes, mess, "MESS", "Messages") &&
-                  OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetAddressTable(), "ADDR", "Address Book") &&
-                  OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetGroupTable(), "GRPITEM",
-                                    "Address Book Groups");
+    bool opened =
+        OpenDatabaseTable(skein, true, rebuildIndexes, mess, "MESS", "Messages") &&
+        OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetAddressTable(), "ADDR", "Address Book") &&
+        OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetGroupTable(), "GRPITEM", "Address Book Groups");
     mess.SetCabinets(&skein.GetCabinets());
     SetMessCacheTable(&mess);
     OpenMessCache();
@@ -317,7 +311,8 @@ bool MarkCleanExit(TSkein& skein)
     CloseMessCache();
     skein.GetCabinets().SaveIfChanged();
     skein.CloseAllTables();
-    for (Data4* table : {static_cast<Data4*>(&skein.GetMessageTable()), &skein.GetAddressTable(), &skein.GetGroupTable()})
+    for (Data4* table :
+         {static_cast<Data4*>(&skein.GetMessageTable()), &skein.GetAddressTable(), &skein.GetGroupTable()})
         *table = Data4();
     TQuilletConfig::WriteInt("General", "ExitOk", 1);
     return TQuilletConfig::Flush();

@@ -69,7 +69,8 @@ std::string FieldText(Data4& table, std::string_view name)
 void CheckCabinets(TSkein& skein, std::ostream& log)
 {
     TFilingCabinetTable& cabinets = skein.GetCabinets();
-    OpenProgress("Checking Filing Cabinet Database", 1, std::max<int64_t>(static_cast<int64_t>(cabinets.GetCount()), 1));
+    OpenProgress("Checking Filing Cabinet Database", 1,
+                 std::max<int64_t>(static_cast<int64_t>(cabinets.GetCount()), 1));
     SetProgressPosition(0);
     log << "Filing Cabinets" << '\n';
     std::set<std::string> seen;
@@ -81,8 +82,8 @@ void CheckCabinets(TSkein& skein, std::ostream& log)
             log << "\tChanged to <" << cabinet.GetCode() << ">" << '\n';
         }
         seen.insert(std::string(TrimRight(cabinet.GetCode())));
-        log << cabinet.GetID() << ":" << cabinet.GetOrderKey() << ":" << cabinet.GetCode() << ":"
-            << cabinet.GetName() << '\n';
+        log << cabinet.GetID() << ":" << cabinet.GetOrderKey() << ":" << cabinet.GetCode() << ":" << cabinet.GetName()
+            << '\n';
         StepProgress();
     }
     cabinets.Save();

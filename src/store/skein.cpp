@@ -6,9 +6,8 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 
-#include <cerrno>
-
 #include <array>
+#include <cerrno>
 #include <random>
 
 namespace quillet {

@@ -145,7 +145,8 @@ TEST_F(MailboxImportTest, BinaryContainerStopsAtARecordThatDoesNotAdvance)
 {
     for (const uint32_t length : {0u, 8u}) {
         SCOPED_TRACE(length);
-        const std::string records = Record(1, "Subject: Kept\r\n\r\nText\r\n") + Record(1, "Subject: Loop\r\n", length) +
+        const std::string records = Record(1, "Subject: Kept\r\n\r\nText\r\n") +
+                                    Record(1, "Subject: Loop\r\n", length) +
                                     Record(1, "Subject: After\r\n\r\nText\r\n");
         EXPECT_EQ(ImportMsInternetMail(*mess_, home_.Write("loop.mbx", Container(records))), 1);
     }

@@ -212,7 +212,8 @@ TEST(MessageToMime, AttachmentsAndTheVCardNestInMixedParts)
     EXPECT_EQ(TreeShape(*raw.GetMimeTree()),
               "multipart/mixed(multipart/mixed(text/plain application/pdf) text/x-vcard)");
     const std::string found = ReadWithMailReader(raw.ToWireText());
-    EXPECT_THAT(found, HasSubstr(Concat("part\tapplication/pdf\tBericht über Äpfel.pdf\t15\t", Sha256("%PDF-1.4 apples"))));
+    EXPECT_THAT(found,
+                HasSubstr(Concat("part\tapplication/pdf\tBericht über Äpfel.pdf\t15\t", Sha256("%PDF-1.4 apples"))));
     EXPECT_THAT(found, HasSubstr("part\ttext/x-vcard"));
     EXPECT_THAT(found, HasSubstr("defects\t0"));
 }

@@ -113,11 +113,11 @@ TEST(MimeToMessage, APictureWithoutADownloadDirectoryTravelsInsideTheDocument)
 TEST(MimeToMessage, AReceivedNativeDocumentIsTakenUnchanged)
 {
     const std::string document = DocumentOf("<p>Native <b>text</b></p>");
-    const std::string wire = Concat("Content-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
-                                    "--b1\r\nContent-Type: text/html\r\n\r\n<p>Other</p>\r\n"
-                                    "--b1\r\nContent-Type: application/x-tx\r\nContent-Transfer-Encoding: base64\r\n\r\n",
-                                    QByteArray::fromStdString(document).toBase64().toStdString(),
-                                    "\r\n--b1--\r\n");
+    const std::string wire =
+        Concat("Content-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
+               "--b1\r\nContent-Type: text/html\r\n\r\n<p>Other</p>\r\n"
+               "--b1\r\nContent-Type: application/x-tx\r\nContent-Transfer-Encoding: base64\r\n\r\n",
+               QByteArray::fromStdString(document).toBase64().toStdString(), "\r\n--b1--\r\n");
     TQuilMessage message = Receive(wire);
     EXPECT_TRUE(message.Body().IsTx());
     EXPECT_EQ(message.Body().GetBytes(), document);
@@ -177,10 +177,7 @@ TEST(MimeToMessage, NoReceivedContentIsDropped)
          "--b1\r\nContent-Type: message/rfc822\r\n\r\nSubject: Inner\r\n\r\nInner text\r\n--b1--\r\n",
          "Forwarded",
          {"message.eml"}},
-        {"HTML alone that yields no document",
-         "Content-Type: text/html\r\n\r\n<p></p>\r\n",
-         "<p></p>",
-         {}},
+        {"HTML alone that yields no document", "Content-Type: text/html\r\n\r\n<p></p>\r\n", "<p></p>", {}},
         {"an encrypted multipart of another shape",
          "Content-Type: multipart/encrypted; boundary=\"b1\"\r\n\r\n"
          "--b1\r\nContent-Type: text/plain\r\n\r\nOnly one\r\n--b1--\r\n",

@@ -1,5 +1,4 @@
 #include "skein_fixture.h"
-
 #include "store/rebuild.h"
 
 #include <gmock/gmock.h>
@@ -155,9 +154,9 @@ TEST_F(OpenDatabasesTest, ADamagedTableIsSetAsideNeverOverwritten)
     EXPECT_EQ(Mess().RecordCount(), 0);
     bool keptAside = false;
     for (const auto& entry : std::filesystem::directory_iterator("."))
-        keptAside = keptAside || (entry.path().filename() != "MESS.DBF" && entry.path().native().find("MESS") !=
-                                                                                std::string::npos &&
-                                  ReadFile(entry.path()) == damaged);
+        keptAside =
+            keptAside || (entry.path().filename() != "MESS.DBF" &&
+                          entry.path().native().find("MESS") != std::string::npos && ReadFile(entry.path()) == damaged);
     EXPECT_TRUE(keptAside);
 }
 

@@ -1,5 +1,4 @@
 #include "skein_fixture.h"
-
 #include "store/rebuild.h"
 
 #include <gmock/gmock.h>
@@ -55,7 +54,8 @@ TEST_F(RebuildTest, AnUnreadableRowGoesToTheTrashAndTheCountsMatchTheRows)
     ASSERT_TRUE(RebuildDatabases(skein_, true));
     ASSERT_TRUE(Mess().IsOpen()) << "the tables are open again";
     EXPECT_THAT(Log(), HasSubstr(Concat("Message(", std::to_string(damaged_), ") was invalid\n")));
-    EXPECT_THAT(Log(), Not(HasSubstr(Concat("Message(", std::to_string(empty_), ")")))) << "an empty body is a valid message";
+    EXPECT_THAT(Log(), Not(HasSubstr(Concat("Message(", std::to_string(empty_), ")"))))
+        << "an empty body is a valid message";
     EXPECT_TRUE(Log().ends_with("Done\n"));
 
     Mess().Go(damaged_);
@@ -114,8 +114,8 @@ TEST_F(RebuildTest, DuplicateCabinetCodesGetNewOnes)
     ASSERT_TRUE(RebuildDatabases(skein_, false));
     EXPECT_NE(second.GetCode(), first.GetCode());
     EXPECT_NE(skein_.GetCabinets().FindByCode(second.GetCode()), nullptr);
-    EXPECT_THAT(Log(), HasSubstr(Concat("Duplicate Id <", first.GetCode(), "> in record ", std::to_string(second.GetID()), "\n\tChanged to <",
-                                        second.GetCode(), ">\n")));
+    EXPECT_THAT(Log(), HasSubstr(Concat("Duplicate Id <", first.GetCode(), "> in record ",
+                                        std::to_string(second.GetID()), "\n\tChanged to <", second.GetCode(), ">\n")));
     EXPECT_THAT(Log(), HasSubstr(Concat(std::to_string(first.GetID()), ":A:", first.GetCode(), ":Work\n")));
 }
 
@@ -188,8 +188,9 @@ TEST_F(AddressRebuildTest, IdsAreRepairedAndMembershipsFollowThem)
     const std::string twinId = IdOf(twin);
     EXPECT_NE(twinId, "00000001");
     EXPECT_NE(twinId, fresh);
-    EXPECT_THAT(Log(), HasSubstr(Concat("Record ", std::to_string(twin), "\"friends\" shared duplicate id <00000001> with (", std::to_string(group),
-                                        "), replaced with <", twinId, ">\n")));
+    EXPECT_THAT(Log(),
+                HasSubstr(Concat("Record ", std::to_string(twin), "\"friends\" shared duplicate id <00000001> with (",
+                                 std::to_string(group), "), replaced with <", twinId, ">\n")));
     skein_.GetAddressTable().Go(untyped);
     EXPECT_EQ(skein_.GetAddressTable().FieldByName("TYPE").GetText(), "2");
     EXPECT_THAT(Log(), HasSubstr("Address dee@example.org, Bad Type <X>\n"));
