@@ -1,0 +1,218 @@
+#include "online/get_mail.h"
+#include "online/session_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace quillet {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using testing_modules::TDovecot;
+
+class GetMail : public SessionTest {
+protected:
+    int Added() const
+    {
+        return int(std::count_if(notices_.begin(), notices_.end(),
+                                 [](const TNotice& notice) { return notice.notice == Notice::RowAdded; }));
+    }
+};
+
+/// A receive session whose server is killed right after it took `after` messages.
+class TKilledGetMail : public qlGetMail {
+public:
+    TKilledGetMail(Data4Mess& table, int after) : qlGetMail(table, -1, false), after_(after) {}
+    bool MessageArrived(TMessData* raw) override
+    {
+        const bool stored = qlGetMail::MessageArrived(raw);
+        if (GetMessageCount() == after_)
+            GetServer()->Kill();
+        return stored;
+    }
+
+private:
+    int after_;
+};
+
+TEST_F(GetMail, FilesEachMessageInTheInBoxOnceAndAnnouncesIt)
+{
+    TDovecot dovecot;
+    dovecot.Deliver(Letter(1));
+    dovecot.Deliver(Letter(2, "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n") +
+                    "--b\nContent-Type: text/plain\n\nBody\n--b\nContent-Type: application/octet-stream\n"
+                    "Content-Disposition: attachment; filename=\"data.bin\"\nContent-Transfer-Encoding: base64\n\n"
+                    "AAECAwQ=\n--b--\n");
+    SetAccount(dovecot.Address(), "", TDovecot::kPassword);
+
+    qlGetMail session(Mess(), -1, false);
+    int endedMessages = -1;
+    QObject::connect(&session, &qlGetMail::Ended, [&](int messages, int) { endedMessages = messages; });
+    ASSERT_TRUE(RunToEnd(session));
+    EXPECT_THAT(session.GetWarningsText(), IsEmpty());
+    EXPECT_EQ(endedMessages, 2);
+    EXPECT_THAT(SubjectsIn(kInBoxCode), UnorderedElementsAre("Letter 1", "Letter 2"));
+    EXPECT_EQ(Added(), 2);
+    EXPECT_EQ(Unread(kInBoxCode), 2);
+    for (int32_t record = 1; record <= Mess().RecordCount(); ++record) {
+        TQuilMessage message;
+        Mess().Go(record);
+        ASSERT_TRUE(Mess().ReadMessage(message));
+        EXPECT_TRUE(message.IsIncoming());
+        EXPECT_EQ(message.GetAttachmentCount(), message.GetHeaderValue("Subject") == "Letter 2" ? 1u : 0u);
+    }
+
+    qlGetMail again(Mess(), -1, false);
+    ASSERT_TRUE(RunToEnd(again));
+    EXPECT_EQ(again.GetMessageCount(), 0);
+    EXPECT_EQ(Mess().RecordCount(), 2) << "mail left on the server was stored again";
+}
+
+TEST_F(GetMail, AKillInTheMiddleStoresNothingTwiceAndLosesNothing)
+{
+    TDovecot dovecot;
+    for (int i = 1; i <= 5; ++i)
+        dovecot.Deliver(Letter(i));
+    TAccount& account = SetAccount(dovecot.Address(), "", TDovecot::kPassword);
+    account.user.deleteFromServer = true;
+    ASSERT_TRUE(GetAccountTable().Save());
+
+    {
+        // The program dies: the server ends where it is and reports nothing more.
+        TKilledGetMail killed(Mess(), 2);
+        killed.SetupWindow();
+        ASSERT_TRUE(testing_modules::SpinUntil([&] { return killed.GetMessageCount() >= 2; }));
+    }
+    EXPECT_GE(Mess().RecordCount(), 2);
+
+    qlGetMail rest(Mess(), -1, false);
+    ASSERT_TRUE(RunToEnd(rest));
+    EXPECT_THAT(SubjectsIn(kInBoxCode),
+                UnorderedElementsAre("Letter 1", "Letter 2", "Letter 3", "Letter 4", "Letter 5"));
+    EXPECT_EQ(dovecot.Count(), 0u) << "stored messages stay on the server";
+}
+
+TEST_F(GetMail, WhatCannotBeStoredStaysOnTheServerAndTheUserIsTold)
+{
+    TDovecot dovecot;
+    dovecot.Deliver(Letter(1));
+    dovecot.Deliver(Letter(2));
+    TAccount& account = SetAccount(dovecot.Address(), "", TDovecot::kPassword);
+    account.user.deleteFromServer = true;
+    ASSERT_TRUE(GetAccountTable().Save());
+
+    {
+        qlGetMail session(Mess(), -1, false);
+        const TFullDisk full;
+        const bool ended = RunToEnd(session);
+        ASSERT_TRUE(ended);
+        EXPECT_THAT(session.GetWarningsText(), HasSubstr("stays on the server"));
+    }
+    EXPECT_EQ(dovecot.Count(), 2u);
+
+    qlGetMail later(Mess(), -1, false);
+    ASSERT_TRUE(RunToEnd(later));
+    const std::vector<std::string> subjects = SubjectsIn(kInBoxCode);
+    for (const char* letter : {"Letter 1", "Letter 2"})
+        EXPECT_EQ(std::count(subjects.begin(), subjects.end(), letter), 1) << letter;
+    EXPECT_EQ(dovecot.Count(), 0u);
+}
+
+TEST_F(GetMail, HeadersOnlyKeepsThePendingHeadersWithTheirServerIdentifiers)
+{
+    TDovecot dovecot;
+    dovecot.Deliver(Letter(1));
+    dovecot.Deliver(Letter(2));
+    SetAccount(dovecot.Address(), "", TDovecot::kPassword);
+
+    qlGetMail session(Mess(), -1, true);
+    int endedHeaders = -1;
+    QObject::connect(&session, &qlGetMail::Ended, [&](int, int headers) { endedHeaders = headers; });
+    ASSERT_TRUE(RunToEnd(session));
+    EXPECT_EQ(endedHeaders, 2);
+    EXPECT_EQ(Mess().RecordCount(), 0);
+
+    TMessHeaderList pending;
+    pending.Load();
+    ASSERT_EQ(pending.Entries().size(), 2u);
+    for (const TPendingHeader& entry : pending.Entries()) {
+        EXPECT_FALSE(entry.fields.GetValue(qlClientMailBase::kServerIdField).empty());
+        // With no download limit set, every message of some size is held.
+        EXPECT_EQ(entry.disposition, THeaderDisposition::Hold);
+    }
+
+    // The user marks one for download; an ordinary session fetches it and keeps only the other.
+    pending.Entries()[0].disposition = THeaderDisposition::Download;
+    const std::string downloaded = pending.Entries()[0].fields.GetValue("Subject");
+    ASSERT_TRUE(pending.Save());
+    qlGetMail fetch(Mess(), -1, false);
+    ASSERT_TRUE(RunToEnd(fetch));
+    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre(downloaded));
+    pending.Load();
+    ASSERT_EQ(pending.Entries().size(), 1u);
+    EXPECT_NE(pending.Entries()[0].fields.GetValue("Subject"), downloaded);
+}
+
+TEST_F(GetMail, TheDownloadLimitHoldsOnlyWhatIsOverIt)
+{
+    TQuilletConfig::WriteInt("Config", "QueryDLSize", 100);
+    qlGetMail session(Mess(), -1, true);
+    const struct {
+        int32_t size;
+        THeaderDisposition disposition;
+    } cases[] = {{100 * 1024, THeaderDisposition::Download}, {100 * 1024 + 1, THeaderDisposition::Hold}};
+    int16_t number = 0;
+    for (const auto& [size, disposition] : cases) {
+        TMessFields fields;
+        fields.SetValue("Message-ID", Concat("<m", std::to_string(++number), "@x>"));
+        ASSERT_TRUE(session.HeaderArrived(number, size, &fields));
+        EXPECT_EQ(session.GetPendingHeaders().Entries().back().disposition, disposition) << size;
+    }
+}
+
+TEST_F(GetMail, AWrongPasswordEndsTheSessionWithItsWarning)
+{
+    TDovecot dovecot;
+    dovecot.Deliver(Letter(1));
+    SetAccount(dovecot.Address(), "", "wrong");
+    qlGetMail session(Mess(), -1, false);
+    std::vector<std::string> warnings;
+    QObject::connect(&session, &qlClientMail::StatusShown, [&](TSessionPane, const std::string& text, bool warning) {
+        if (warning)
+            warnings.push_back(text);
+    });
+    ASSERT_TRUE(RunToEnd(session));
+    EXPECT_THAT(session.GetWarningsText(), HasSubstr(Concat(GetCurrentAccount().GetName(), " : ")));
+    EXPECT_THAT(session.GetWarningsText(), HasSubstr("refused the login"));
+    EXPECT_EQ(warnings.size(), 1u) << "a later status line replaced the warning";
+    EXPECT_EQ(Mess().RecordCount(), 0);
+}
+
+TEST_F(GetMail, TheNewMailFilterSeesEachMessageAndWhatItFilesIsNotAnnounced)
+{
+    TDovecot dovecot;
+    dovecot.Deliver(Letter(1));
+    dovecot.Deliver(Letter(2));
+    SetAccount(dovecot.Address(), "", TDovecot::kPassword);
+    qlGetMail::SetNewMailFilter([](Data4Mess& table, int32_t record) {
+        table.Go(record);
+        TQuilMessage message;
+        table.ReadMessage(message);
+        if (message.GetHeaderValue("Subject") != "Letter 2")
+            return false;
+        table.MoveToCabinet(record, kSpamCode);
+        return true;
+    });
+    qlGetMail session(Mess(), -1, false);
+    const bool ended = RunToEnd(session);
+    qlGetMail::SetNewMailFilter({});
+    ASSERT_TRUE(ended);
+    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("Letter 1"));
+    EXPECT_THAT(SubjectsIn(kSpamCode), ElementsAre("Letter 2"));
+    EXPECT_EQ(Added(), 1);
+}
+
+} // namespace
+} // namespace quillet
