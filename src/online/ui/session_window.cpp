@@ -40,6 +40,10 @@ TSessionWindow::TSessionWindow(std::unique_ptr<qlClientMail> session, QWidget* p
     SetControlId(*log_, kLogControlId);
     log_->setFont(GetListFont());
     log_->setUniformItemSizes(true);
+    // A log to follow, not a list to choose from.
+    log_->setSelectionMode(QAbstractItemView::NoSelection);
+    log_->setFocusPolicy(Qt::NoFocus);
+    log_->setSpacing(1);
     setCentralWidget(log_);
     resize(480, 240);
 
@@ -101,6 +105,7 @@ TWarningsWindow::TWarningsWindow(const std::string& title, const std::string& te
     SetControlId(*text_, kTextControlId);
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->document()->setDocumentMargin(8);
     // The servers' lines end in CR LF.
     QString shown = ToQ(text);
     shown.remove(QChar('\r'));
