@@ -3,6 +3,7 @@
 #include "mime/mess_data.h"
 #include "platform/file.h"
 #include "platform/text.h"
+#include "rules/rule_actions.h"
 #include "services/config.h"
 #include "services/notifier.h"
 #include "store/data4mess.h"
@@ -16,17 +17,17 @@ namespace quillet {
 namespace {
 
 qlGetMail* running = nullptr;
-qlGetMail::TNewMailFilter& NewMailFilter()
+qlGetMail::TSpamTest& SpamTest()
 {
-    static qlGetMail::TNewMailFilter filter;
-    return filter;
+    static qlGetMail::TSpamTest test;
+    return test;
 }
 
 } // namespace
 
-void qlGetMail::SetNewMailFilter(TNewMailFilter filter)
+void qlGetMail::SetSpamTest(TSpamTest test)
 {
-    NewMailFilter() = std::move(filter);
+    SpamTest() = std::move(test);
 }
 
 qlGetMail* qlGetMail::GetRunning()
@@ -61,6 +62,7 @@ qlGetMail::qlGetMail(Data4Mess& table, int32_t accountId, bool headersOnly, QObj
     pane_ = TSessionPane::Receive;
     protocol_ = "POP";
     verb_ = "Get";
+    rules_.LoadNewMailRules();
     pending_.Load();
     if (headersOnly_)
         pending_.SetAllKept(false);
@@ -183,8 +185,12 @@ void qlGetMail::OnMessagesArrived()
     arrived_.pop_front();
     if (!table_.IsValidRecord(record))
         return;
-    if (const TNewMailFilter& filter = NewMailFilter(); filter && filter(table_, record))
+    if (ApplyNewMailRules(rules_, table_, record))
         return;
+    if (const TSpamTest& isSpam = SpamTest(); isSpam && isSpam(table_, record)) {
+        table_.MoveToCabinet(record, kSpamCode);
+        return;
+    }
     TWindowNotifier::Broadcast(Notice::RowAdded, Audience::Messages, record);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/client_mail.h"
+#include "rules/rules.h"
 #include "services/mess_header_list.h"
 
 #include <deque>
@@ -20,10 +21,10 @@ class qlGetMail : public qlClientMail {
     Q_OBJECT
 
 public:
-    /// Sees a newly stored message first: true when it moved or deleted it, which ends its handling here. Start-up
-    /// connects the new-mail rules and the spam filter.
-    using TNewMailFilter = std::function<bool(Data4Mess& table, int32_t record)>;
-    static void SetNewMailFilter(TNewMailFilter filter);
+    /// Judges a newly stored message that no rule filed elsewhere: true for spam, which goes to the SPAM cabinet.
+    /// Start-up connects the spam filter while it is on.
+    using TSpamTest = std::function<bool(Data4Mess& table, int32_t record)>;
+    static void SetSpamTest(TSpamTest test);
 
     qlGetMail(Data4Mess& table, int32_t accountId, bool headersOnly, QObject* parent = nullptr);
     ~qlGetMail() override;
@@ -53,7 +54,7 @@ protected:
     bool PrepareServer() override;
 
 private:
-    /// Hands the first stored message to the filter and announces it.
+    /// Hands the first stored message to the rules and the spam test, and announces it.
     void OnMessagesArrived();
     void KeepPendingHeaders();
 
@@ -63,8 +64,9 @@ private:
     int headerCount_ = 0;
     int16_t lastProtocol_ = 0;
     TMessHeaderList pending_;
+    TMessClassManager rules_;
     std::vector<std::string> seenIds_;
-    /// Stored records waiting for the filter.
+    /// Stored records waiting for the rules.
     std::deque<int32_t> arrived_;
     /// Files written for messages since the last forcing to the disk.
     std::vector<std::string> unsyncedFiles_;

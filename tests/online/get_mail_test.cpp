@@ -16,8 +16,9 @@ class GetMail : public SessionTest {
 protected:
     int Added() const
     {
-        return int(std::count_if(notices_.begin(), notices_.end(),
-                                 [](const TNotice& notice) { return notice.notice == Notice::RowAdded; }));
+        return int(std::count_if(notices_.begin(), notices_.end(), [](const TNotice& notice) {
+            return notice.notice == Notice::RowAdded && notice.audience == Audience::Messages;
+        }));
     }
 };
 
@@ -190,26 +191,33 @@ TEST_F(GetMail, AWrongPasswordEndsTheSessionWithItsWarning)
     EXPECT_EQ(Mess().RecordCount(), 0);
 }
 
-TEST_F(GetMail, TheNewMailFilterSeesEachMessageAndWhatItFilesIsNotAnnounced)
+TEST_F(GetMail, NewMailRulesFileMessagesAndTheSpamTestSeesOnlyTheRest)
 {
     TDovecot dovecot;
-    dovecot.Deliver(Letter(1));
-    dovecot.Deliver(Letter(2));
+    for (int i = 1; i <= 3; ++i)
+        dovecot.Deliver(Letter(i));
     SetAccount(dovecot.Address(), "", TDovecot::kPassword);
-    qlGetMail::SetNewMailFilter([](Data4Mess& table, int32_t record) {
+    TMessClassManager rules;
+    TMessClassification rule("To the Trash");
+    rule.condition = TMessRule(RuleFields, "Letter 1", "Subject");
+    rule.action.flags = ActFile;
+    rule.action.cabinetCode = std::string(kTrashCode);
+    rules.AppendRule(rule);
+    ASSERT_TRUE(rules.SaveNewMailRules());
+    std::vector<std::string> tested;
+    qlGetMail::SetSpamTest([&tested](Data4Mess& table, int32_t record) {
         table.Go(record);
         TQuilMessage message;
         table.ReadMessage(message);
-        if (message.GetHeaderValue("Subject") != "Letter 2")
-            return false;
-        table.MoveToCabinet(record, kSpamCode);
-        return true;
+        tested.push_back(message.GetHeaderValue("Subject"));
+        return tested.back() == "Letter 2";
     });
     qlGetMail session(Mess(), -1, false);
     const bool ended = RunToEnd(session);
-    qlGetMail::SetNewMailFilter({});
+    qlGetMail::SetSpamTest({});
     ASSERT_TRUE(ended);
-    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("Letter 1"));
+    EXPECT_THAT(tested, UnorderedElementsAre("Letter 2", "Letter 3")) << "a filed message was tested for spam";
+    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("Letter 3"));
     EXPECT_THAT(SubjectsIn(kSpamCode), ElementsAre("Letter 2"));
     EXPECT_EQ(Added(), 1);
 }
