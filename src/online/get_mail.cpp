@@ -17,18 +17,8 @@ namespace quillet {
 namespace {
 
 qlGetMail* running = nullptr;
-qlGetMail::TSpamTest& SpamTest()
-{
-    static qlGetMail::TSpamTest test;
-    return test;
-}
 
 } // namespace
-
-void qlGetMail::SetSpamTest(TSpamTest test)
-{
-    SpamTest() = std::move(test);
-}
 
 qlGetMail* qlGetMail::GetRunning()
 {
@@ -63,6 +53,7 @@ qlGetMail::qlGetMail(Data4Mess& table, int32_t accountId, bool headersOnly, QObj
     protocol_ = "POP";
     verb_ = "Get";
     rules_.LoadNewMailRules();
+    spam_.Load();
     pending_.Load();
     if (headersOnly_)
         pending_.SetAllKept(false);
@@ -187,7 +178,7 @@ void qlGetMail::OnMessagesArrived()
         return;
     if (ApplyNewMailRules(rules_, table_, record))
         return;
-    if (const TSpamTest& isSpam = SpamTest(); isSpam && isSpam(table_, record)) {
+    if (GetSpamOn() && spam_.IsSpamRecord(table_, record)) {
         table_.MoveToCabinet(record, kSpamCode);
         return;
     }

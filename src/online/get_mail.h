@@ -2,6 +2,7 @@
 
 #include "online/client_mail.h"
 #include "rules/rules.h"
+#include "rules/spam_rules.h"
 #include "services/mess_header_list.h"
 
 #include <deque>
@@ -21,11 +22,6 @@ class qlGetMail : public qlClientMail {
     Q_OBJECT
 
 public:
-    /// Judges a newly stored message that no rule filed elsewhere: true for spam, which goes to the SPAM cabinet.
-    /// Start-up connects the spam filter while it is on.
-    using TSpamTest = std::function<bool(Data4Mess& table, int32_t record)>;
-    static void SetSpamTest(TSpamTest test);
-
     qlGetMail(Data4Mess& table, int32_t accountId, bool headersOnly, QObject* parent = nullptr);
     ~qlGetMail() override;
 
@@ -65,6 +61,7 @@ private:
     int16_t lastProtocol_ = 0;
     TMessHeaderList pending_;
     TMessClassManager rules_;
+    TSpamRules spam_;
     std::vector<std::string> seenIds_;
     /// Stored records waiting for the rules.
     std::deque<int32_t> arrived_;

@@ -1,5 +1,6 @@
 #include "online/get_mail.h"
 #include "online/session_fixture.h"
+#include "rules/spam_rules.h"
 
 #include <gmock/gmock.h>
 
@@ -204,19 +205,11 @@ TEST_F(GetMail, NewMailRulesFileMessagesAndTheSpamTestSeesOnlyTheRest)
     rule.action.cabinetCode = std::string(kTrashCode);
     rules.AppendRule(rule);
     ASSERT_TRUE(rules.SaveNewMailRules());
-    std::vector<std::string> tested;
-    qlGetMail::SetSpamTest([&tested](Data4Mess& table, int32_t record) {
-        table.Go(record);
-        TQuilMessage message;
-        table.ReadMessage(message);
-        tested.push_back(message.GetHeaderValue("Subject"));
-        return tested.back() == "Letter 2";
-    });
+    // Spam by its subject; the first letter would be too, had the rule not filed it.
+    SetSpamOn(1);
+    home_.Write(TSpamRules::kBlockSubjectsFile, "1\r\nLetter 2\r\nLetter 1\r\n");
     qlGetMail session(Mess(), -1, false);
-    const bool ended = RunToEnd(session);
-    qlGetMail::SetSpamTest({});
-    ASSERT_TRUE(ended);
-    EXPECT_THAT(tested, UnorderedElementsAre("Letter 2", "Letter 3")) << "a filed message was tested for spam";
+    ASSERT_TRUE(RunToEnd(session));
     EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("Letter 3"));
     EXPECT_THAT(SubjectsIn(kSpamCode), ElementsAre("Letter 2"));
     EXPECT_EQ(Added(), 1);
