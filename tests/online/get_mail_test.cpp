@@ -96,6 +96,29 @@ TEST_F(GetMail, AKillInTheMiddleStoresNothingTwiceAndLosesNothing)
     EXPECT_EQ(dovecot.Count(), 0u) << "stored messages stay on the server";
 }
 
+TEST_F(GetMail, CancelWaitsForTheServerToStopAndKeepsWhatArrived)
+{
+    TDovecot dovecot;
+    for (int i = 1; i <= 4; ++i)
+        dovecot.Deliver(Letter(i));
+    SetAccount(dovecot.Address(), "", TDovecot::kPassword);
+    {
+        qlGetMail session(Mess(), -1, false);
+        bool closed = false;
+        QObject::connect(&session, &qlClientMail::CloseRequested, [&closed] { closed = true; });
+        session.SetupWindow();
+        ASSERT_TRUE(testing_modules::SpinUntil([&] { return session.GetMessageCount() >= 1; }));
+        session.Cancel();
+        EXPECT_TRUE(session.IsEnding());
+        ASSERT_TRUE(testing_modules::SpinUntil([&] { return closed; }));
+        EXPECT_EQ(session.GetServerState(), 0) << "the server was not unloaded at the end";
+        session.CleanupWindow();
+    }
+    qlGetMail rest(Mess(), -1, false);
+    ASSERT_TRUE(RunToEnd(rest));
+    EXPECT_THAT(SubjectsIn(kInBoxCode), UnorderedElementsAre("Letter 1", "Letter 2", "Letter 3", "Letter 4"));
+}
+
 TEST_F(GetMail, WhatCannotBeStoredStaysOnTheServerAndTheUserIsTold)
 {
     TDovecot dovecot;

@@ -70,6 +70,38 @@ TEST_F(SendMail, SentMessagesGoToSentAndARefusedOneIsHeldInTheOutBox)
     EXPECT_EQ(relay.Kept().size(), 1u) << "a message went out twice";
 }
 
+/// A send session whose program dies right after the server took the first message.
+class TKilledSendMail : public qlSendMail {
+public:
+    using qlSendMail::qlSendMail;
+    bool MessageSent(int32_t record) override
+    {
+        const bool filed = qlSendMail::MessageSent(record);
+        GetServer()->Kill();
+        return filed;
+    }
+};
+
+TEST_F(SendMail, AKillAfterTheServerTookAMessageSendsItOnlyOnce)
+{
+    TRelay relay;
+    SetAccount("", relay.Address(), TRelay::kPassword);
+    for (const char* subject : {"First", "Second", "Third"})
+        Outgoing(subject, "bob@example.org");
+    {
+        TKilledSendMail killed(Mess(), -1);
+        killed.SetupWindow();
+        ASSERT_TRUE(testing_modules::SpinUntil([&] { return killed.GetSentCount() >= 1; }));
+    }
+    const size_t before = relay.Kept().size();
+    EXPECT_EQ(SubjectsIn(kSentCode).size(), before) << "what the server took and what is filed as sent differ";
+
+    qlSendMail rest(Mess(), -1);
+    ASSERT_TRUE(RunToEnd(rest));
+    ASSERT_EQ(relay.Kept().size(), 3u) << "a message went out twice or not at all";
+    EXPECT_THAT(SubjectsIn(kOutBoxCode), IsEmpty());
+}
+
 TEST_F(SendMail, NothingWaitingContactsNoServer)
 {
     SetAccount("", "127.0.0.1:1", "");
