@@ -74,6 +74,14 @@ qlGetMail* StartGetMail(Data4Mess& table, int32_t accountId, bool headersOnly, Q
     return session;
 }
 
+qlGetMail* CheckMail(Data4Mess& table, bool sendRequested, QWidget* frame)
+{
+    qlGetMail* session = StartGetMail(table, -1, false, frame);
+    if (session && !sendRequested && TQuilletConfig::GetInt("Online", "SendOnCheck", 0) != 0 && HasMailToSend(table))
+        StartSendMail(table, -1, frame);
+    return session;
+}
+
 qlSendMail* StartSendMail(Data4Mess& table, int32_t accountId, QWidget* frame)
 {
     if (qlSendMail::GetRunning())

@@ -26,6 +26,10 @@ void SetSessionHooks(TSessionHooks hooks);
 /// of the main frame. Null, and nothing started, while a receive session runs.
 qlGetMail* StartGetMail(Data4Mess& table, int32_t accountId = -1, bool headersOnly = false, QWidget* frame = nullptr);
 
+/// The Check Mail command: a receive session for every account that checks mail and, unless the command line asks
+/// to send afterwards, a send session as well when Online/SendOnCheck is set and mail waits.
+qlGetMail* CheckMail(Data4Mess& table, bool sendRequested = false, QWidget* frame = nullptr);
+
 /// Send Mail: a send session for the account with that id, or -1 for the current one. Null while a send session
 /// runs; also null when nothing waits in the OutBox, which the status bar then says.
 qlSendMail* StartSendMail(Data4Mess& table, int32_t accountId = -1, QWidget* frame = nullptr);
