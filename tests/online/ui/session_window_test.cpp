@@ -98,6 +98,31 @@ TEST_F(SessionWindow, TheLogShowsTheSessionAndTheWindowGoesAtTheEnd)
     EXPECT_EQ(PaneText(0), "Get Finished");
 }
 
+TEST_F(SessionWindow, CheckMailSendsOnCheckingAndHeadersOpenThePendingWindow)
+{
+    TDovecot dovecot;
+    dovecot.Deliver(Letter(1));
+    testing_modules::TRelay relay;
+    SetAccount(dovecot.Address(), relay.Address(), TDovecot::kPassword);
+    TQuilletConfig::WriteInt("Online", "SendOnCheck", 1);
+    TQuilMessage outgoing;
+    outgoing.SetHeaderValue("Subject", "Waiting");
+    outgoing.SetTo("bob@example.org");
+    outgoing.Properties().type = TMessProperties::kOutgoing;
+    ASSERT_GT(Mess().AppendMessage(outgoing, true), 0);
+
+    ASSERT_NE(CheckMail(Mess()), nullptr);
+    EXPECT_NE(qlSendMail::GetRunning(), nullptr) << "Send On Check started no send session";
+    ASSERT_TRUE(SpinUntil([] { return !qlGetMail::GetRunning() && !qlSendMail::GetRunning(); }));
+    EXPECT_EQ(relay.Kept().size(), 1u);
+    EXPECT_EQ(pendingOpened_, 0);
+
+    dovecot.Deliver(Letter(2));
+    ASSERT_NE(StartGetMail(Mess(), -1, true), nullptr);
+    ASSERT_TRUE(SpinUntil([] { return !qlGetMail::GetRunning(); }));
+    EXPECT_EQ(pendingOpened_, 1) << "the headers that arrived were not shown";
+}
+
 TEST_F(SessionWindow, SendMailWithNothingWaitingSaysSoAndEnds)
 {
     SetAccount("", "127.0.0.1:1", "");
