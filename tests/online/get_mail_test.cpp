@@ -145,6 +145,40 @@ TEST_F(GetMail, WhatCannotBeStoredStaysOnTheServerAndTheUserIsTold)
     EXPECT_EQ(dovecot.Count(), 0u);
 }
 
+TEST_F(GetMail, MailReceivedOverSmtpIsFiledInTheInBox)
+{
+    const uint16_t port = testing_modules::FreePort();
+    TAccount& account = SetAccount(Concat("127.0.0.1:", std::to_string(port)), "", "");
+    account.user.receiveProtocol = TAccountUser::kReceiveOverSmtp;
+    ASSERT_TRUE(GetAccountTable().Save());
+
+    qlGetMail session(Mess(), -1, false);
+    bool closed = false;
+    bool listening = false;
+    QObject::connect(&session, &qlClientMail::CloseRequested, [&closed] { closed = true; });
+    // Probing the port would be taken for the peer itself.
+    QObject::connect(&session, &qlClientMail::StatusShown, [&](TSessionPane, const std::string& text, bool) {
+        listening = listening || text.starts_with("Waiting for mail");
+    });
+    session.SetupWindow();
+    EXPECT_EQ(session.GetProtocol(), "SMTP");
+    ASSERT_TRUE(testing_modules::SpinUntil([&] { return listening; }, 5000));
+    QProcess peer;
+    peer.start("/usr/bin/python3", {"-c",
+                                    "import smtplib,sys\n"
+                                    "s=smtplib.SMTP('127.0.0.1',int(sys.argv[1]))\n"
+                                    "s.sendmail('peer@example.net',['ann@example.org'],"
+                                    "'Subject: Over SMTP\\r\\nMessage-ID: <o@example.net>\\r\\n\\r\\nHello\\r\\n')\n"
+                                    "s.quit()\n",
+                                    QString::number(port)});
+    ASSERT_TRUE(testing_modules::SpinUntil([&] { return closed; }));
+    session.CleanupWindow();
+    peer.waitForFinished(5000);
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_THAT(session.GetWarningsText(), IsEmpty());
+    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("Over SMTP"));
+}
+
 TEST_F(GetMail, HeadersOnlyKeepsThePendingHeadersWithTheirServerIdentifiers)
 {
     TDovecot dovecot;
