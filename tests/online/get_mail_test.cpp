@@ -214,6 +214,35 @@ TEST_F(GetMail, HeadersOnlyKeepsThePendingHeadersWithTheirServerIdentifiers)
     EXPECT_NE(pending.Entries()[0].fields.GetValue("Subject"), downloaded);
 }
 
+TEST_F(GetMail, AWarningOnTheLastAccountKeepsEveryPendingHeader)
+{
+    TDovecot dovecot;
+    dovecot.Deliver(Letter(1));
+    {
+        TMessHeaderList pending;
+        TMessFields fields;
+        fields.SetValue("Message-ID", "<earlier@example.net>");
+        pending.AddHeader(fields, THeaderDisposition::Hold, 5000, 1);
+        ASSERT_TRUE(pending.Save());
+    }
+    const auto pendingCount = [] {
+        TMessHeaderList pending;
+        pending.Load();
+        return pending.Entries().size();
+    };
+    for (const bool headersOnly : {true, false}) {
+        SetAccount(dovecot.Address(), "", "wrong");
+        qlGetMail failed(Mess(), -1, headersOnly);
+        ASSERT_TRUE(RunToEnd(failed));
+        EXPECT_TRUE(failed.WarningShown());
+        EXPECT_EQ(pendingCount(), 1u) << "dropped after an incomplete scan, headers only: " << headersOnly;
+    }
+    SetAccount(dovecot.Address(), "", TDovecot::kPassword);
+    qlGetMail complete(Mess(), -1, false);
+    ASSERT_TRUE(RunToEnd(complete));
+    EXPECT_EQ(pendingCount(), 0u) << "a header no server listed any more was kept";
+}
+
 TEST_F(GetMail, TheDownloadLimitHoldsOnlyWhatIsOverIt)
 {
     TQuilletConfig::WriteInt("Config", "QueryDLSize", 100);

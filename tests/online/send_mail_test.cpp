@@ -102,6 +102,32 @@ TEST_F(SendMail, AKillAfterTheServerTookAMessageSendsItOnlyOnce)
     EXPECT_THAT(SubjectsIn(kOutBoxCode), IsEmpty());
 }
 
+TEST_F(SendMail, AMessageWhoseAttachmentIsGoneIsNotSentAndTheNextStillIs)
+{
+    TRelay relay;
+    SetAccount("", relay.Address(), TRelay::kPassword);
+    {
+        TQuilMessage message;
+        message.SetHeaderValue("Subject", "With attachment");
+        message.SetTo("bob@example.org");
+        message.Properties().type = TMessProperties::kOutgoing;
+        message.AddAttachment(TQuilAttachment((home_ / "gone.pdf").string(), "gone.pdf"));
+        ASSERT_GT(Mess().AppendMessage(message, true), 0);
+    }
+    Outgoing("Plain", "bob@example.org");
+    qlSendMail session(Mess(), -1);
+    std::vector<std::string> warnings;
+    QObject::connect(&session, &qlClientMail::StatusShown, [&](TSessionPane, const std::string& text, bool warning) {
+        if (warning)
+            warnings.push_back(text);
+    });
+    ASSERT_TRUE(RunToEnd(session));
+    EXPECT_THAT(warnings, Contains("Error sending message to server (With attachment)"));
+    ASSERT_EQ(relay.Kept().size(), 1u);
+    EXPECT_THAT(relay.Kept()[0], HasSubstr("Plain"));
+    EXPECT_THAT(SubjectsIn(kOutBoxCode), ElementsAre("With attachment"));
+}
+
 TEST_F(SendMail, NothingWaitingContactsNoServer)
 {
     SetAccount("", "127.0.0.1:1", "");
