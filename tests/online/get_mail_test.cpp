@@ -10,6 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::UnorderedElementsAre;
 using testing_modules::TDovecot;
 
@@ -299,6 +300,52 @@ TEST_F(GetMail, NewMailRulesFileMessagesAndTheSpamTestSeesOnlyTheRest)
     EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("Letter 3"));
     EXPECT_THAT(SubjectsIn(kSpamCode), ElementsAre("Letter 2"));
     EXPECT_EQ(Added(), 1);
+}
+
+} // namespace
+} // namespace quillet
+
+namespace quillet {
+namespace {
+
+using testing_modules::Lines;
+using testing_modules::TTranscriptServer;
+
+std::vector<TTranscriptServer::TStep> Pop3Session(std::initializer_list<const char*> fetching)
+{
+    std::vector<TTranscriptServer::TStep> steps = Lines({"S: +OK ready",     "C: CAPA", "S: +OK",
+                                                         "S: UIDL",          "S: TOP",  "S: .",
+                                                         "C: USER ann",      "S: +OK",  "C: PASS pop-pass",
+                                                         "S: +OK logged in", "C: LIST", "S: +OK 2 messages",
+                                                         "S: 1 40",          "S: 2 30", "S: .",
+                                                         "C: UIDL",          "S: +OK",  "S: 1 aaa",
+                                                         "S: 2 bbb",         "S: ."});
+    for (auto& step : Lines(fetching))
+        steps.push_back(std::move(step));
+    return steps;
+}
+
+TEST_F(GetMail, AfterADroppedLineTheNextSessionFetchesOnlyWhatIsMissing)
+{
+    uint16_t port = 0;
+    {
+        TTranscriptServer dropping(Pop3Session({"C: RETR 1", "S: +OK", "S: Subject: one", "S: ", "S: Body one", "S: .",
+                                                "C: RETR 2", "S: +OK", "S: Subject: two", "S: <close>"}));
+        port = dropping.Port();
+        SetAccount(dropping.Address(), "", "pop-pass");
+        qlGetMail session(Mess(), -1, false);
+        ASSERT_TRUE(RunToEnd(session));
+        EXPECT_THAT(session.GetWarningsText(), Not(IsEmpty()));
+    }
+    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("one"));
+
+    TTranscriptServer again(
+        Pop3Session({"C: RETR 2", "S: +OK", "S: Subject: two", "S: ", "S: Body two", "S: .", "C: QUIT", "S: +OK bye"}),
+        port);
+    qlGetMail session(Mess(), -1, false);
+    ASSERT_TRUE(RunToEnd(session));
+    EXPECT_THAT(session.GetWarningsText(), IsEmpty());
+    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("one", "two"));
 }
 
 } // namespace

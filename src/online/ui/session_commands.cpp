@@ -4,6 +4,7 @@
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/session_window.h"
+#include "platform/file.h"
 #include "services/config.h"
 #include "services/ui/main_window.h"
 
@@ -25,6 +26,15 @@ void EndOfSessions()
         Hooks().endOfSessions();
 }
 
+void PlayNewMailSound()
+{
+    std::string file = TQuilletConfig::GetString("Config", "NewMail_PlaySoundFileName");
+    if (!file.empty() && !FileExists(file))
+        file.clear();
+    if (file.empty() || !Hooks().playSound || !Hooks().playSound(file))
+        QApplication::beep();
+}
+
 /// The news of a receive session: the frame comes up, a sound and a flash when the user is elsewhere.
 void AnnounceNewMail(int messages, int headers)
 {
@@ -37,7 +47,7 @@ void AnnounceNewMail(int messages, int headers)
             frame->raise();
         }
         if (TQuilletConfig::GetInt("Config", "NewMail_PlaySound", 1) != 0)
-            QApplication::beep();
+            PlayNewMailSound();
     }
     if ((messages > 0 || headers > 0) && frame && !frame->isActiveWindow())
         QApplication::alert(frame);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -19,6 +20,8 @@ struct TSessionHooks {
     std::function<bool()> takeSendRequest;
     /// A session has ended and nothing follows it: quit when the command line asked for it ("/e").
     std::function<void()> endOfSessions;
+    /// Starts playing the new-mail sound file and tells whether it could; without it the new mail beeps.
+    std::function<bool(const std::string& file)> playSound;
 };
 void SetSessionHooks(TSessionHooks hooks);
 

@@ -34,7 +34,12 @@ protected:
         SetMainStatusBar(frame_.statusBar());
         SetSessionHooks({.openPendingHeaders = [this] { ++pendingOpened_; },
                          .takeSendRequest = [] { return false; },
-                         .endOfSessions = [this] { ++ended_; }});
+                         .endOfSessions = [this] { ++ended_; },
+                         .playSound =
+                             [this](const std::string& file) {
+                                 played_.push_back(file);
+                                 return true;
+                             }});
     }
     ~SessionWindow() override
     {
@@ -49,6 +54,7 @@ protected:
     QMainWindow frame_;
     int pendingOpened_ = 0;
     int ended_ = 0;
+    std::vector<std::string> played_;
 };
 
 TEST_F(SessionWindow, WarningsOpenTheirWindowAndTheSessionStillEnds)
@@ -80,6 +86,7 @@ TEST_F(SessionWindow, TheLogShowsTheSessionAndTheWindowGoesAtTheEnd)
     dovecot.Deliver(Letter(1));
     SetAccount(dovecot.Address(), "", TDovecot::kPassword);
     TQuilletConfig::WriteInt("Config", "ShowLogWin", 1);
+    TQuilletConfig::WriteString("Config", "NewMail_PlaySoundFileName", (home_ / "gone.wav").string());
 
     QPointer<TSessionWindow> window;
     qlGetMail* session = StartGetMail(Mess());
@@ -96,6 +103,7 @@ TEST_F(SessionWindow, TheLogShowsTheSessionAndTheWindowGoesAtTheEnd)
     EXPECT_THAT(SubjectsIn(kInBoxCode), ::testing::ElementsAre("Letter 1"));
     EXPECT_THAT(GetWarningsWindows(), IsEmpty()) << "a session without errors opened the warnings window";
     EXPECT_EQ(PaneText(0), "Get Finished");
+    EXPECT_TRUE(played_.empty()) << "a missing sound file was played";
 }
 
 TEST_F(SessionWindow, CheckMailSendsOnCheckingAndHeadersOpenThePendingWindow)
@@ -111,11 +119,15 @@ TEST_F(SessionWindow, CheckMailSendsOnCheckingAndHeadersOpenThePendingWindow)
     outgoing.Properties().type = TMessProperties::kOutgoing;
     ASSERT_GT(Mess().AppendMessage(outgoing, true), 0);
 
+    const Path sound = home_.Write("new.wav", "RIFF");
+    TQuilletConfig::WriteString("Config", "NewMail_PlaySoundFileName", sound.string());
+
     ASSERT_NE(CheckMail(Mess()), nullptr);
     EXPECT_NE(qlSendMail::GetRunning(), nullptr) << "Send On Check started no send session";
     ASSERT_TRUE(SpinUntil([] { return !qlGetMail::GetRunning() && !qlSendMail::GetRunning(); }));
     EXPECT_EQ(relay.Kept().size(), 1u);
     EXPECT_EQ(pendingOpened_, 0);
+    EXPECT_THAT(played_, ::testing::ElementsAre(sound.string()));
 
     dovecot.Deliver(Letter(2));
     ASSERT_NE(StartGetMail(Mess(), -1, true), nullptr);
