@@ -73,6 +73,28 @@ TEST_F(GetMail, FilesEachMessageInTheInBoxOnceAndAnnouncesIt)
     EXPECT_EQ(Mess().RecordCount(), 2) << "mail left on the server was stored again";
 }
 
+TEST_F(GetMail, EveryAccountThatChecksMailIsServedThePrimaryFirst)
+{
+    TDovecot first, second;
+    first.Deliver(Letter(1));
+    second.Deliver(Letter(2));
+    SetAccount(second.Address(), "", TDovecot::kPassword);
+    TAccountTable& table = GetAccountTable();
+    TAccount& other = table.AddAccount("Other");
+    other.user.receiveServer = first.Address();
+    other.user.login = "ann";
+    other.user.password = TDovecot::kPassword;
+    const int32_t otherId = other.GetID();
+    ASSERT_TRUE(table.Save());
+    ASSERT_NE(otherId, table.GetCurrentAccountId());
+
+    qlGetMail session(Mess(), -1, false);
+    EXPECT_EQ(session.GetAccountIds(), (std::vector<int32_t>{table.GetCurrentAccountId(), otherId}));
+    ASSERT_TRUE(RunToEnd(session));
+    EXPECT_THAT(session.GetWarningsText(), IsEmpty());
+    EXPECT_THAT(SubjectsIn(kInBoxCode), ElementsAre("Letter 2", "Letter 1"));
+}
+
 TEST_F(GetMail, AKillInTheMiddleStoresNothingTwiceAndLosesNothing)
 {
     TDovecot dovecot;
