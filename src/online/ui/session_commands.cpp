@@ -60,6 +60,11 @@ void SetSessionHooks(TSessionHooks hooks)
     Hooks() = std::move(hooks);
 }
 
+const TSessionHooks& GetSessionHooks()
+{
+    return Hooks();
+}
+
 qlGetMail* StartGetMail(Data4Mess& table, int32_t accountId, bool headersOnly, QWidget* frame)
 {
     if (qlGetMail::GetRunning())

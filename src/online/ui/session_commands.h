@@ -20,10 +20,14 @@ struct TSessionHooks {
     std::function<bool()> takeSendRequest;
     /// A session has ended and nothing follows it: quit when the command line asked for it ("/e").
     std::function<void()> endOfSessions;
+    /// The frame's icon takes its other picture with each status line of a session, and its own at the end.
+    std::function<void()> toggleFrameIcon;
+    std::function<void()> restoreFrameIcon;
     /// Starts playing the new-mail sound file and tells whether it could; without it the new mail beeps.
     std::function<bool(const std::string& file)> playSound;
 };
 void SetSessionHooks(TSessionHooks hooks);
+const TSessionHooks& GetSessionHooks();
 
 /// Check Mail: a receive session for the account with that id, or -1 for every account that checks mail, in a window
 /// of the main frame. Null, and nothing started, while a receive session runs.

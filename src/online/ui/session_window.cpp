@@ -1,6 +1,7 @@
 #include "online/ui/session_window.h"
 
 #include "fhtool/ui/status_panes.h"
+#include "online/ui/session_commands.h"
 #include "platform/qt_text.h"
 #include "services/config.h"
 #include "services/ui/control_id.h"
@@ -75,6 +76,8 @@ void TSessionWindow::Start()
 
 void TSessionWindow::ShowStatus(TSessionPane pane, const std::string& text, bool warning)
 {
+    if (!warning && GetSessionHooks().toggleFrameIcon)
+        GetSessionHooks().toggleFrameIcon();
     log_->addItem(ToQ(text));
     if (warning)
         log_->item(log_->count() - 1)->setForeground(GetSessionWarningColour());
@@ -92,6 +95,8 @@ void TSessionWindow::closeEvent(QCloseEvent* event)
         return;
     }
     session_->CleanupWindow();
+    if (GetSessionHooks().restoreFrameIcon)
+        GetSessionHooks().restoreFrameIcon();
     event->accept();
 }
 

@@ -35,6 +35,8 @@ protected:
         SetSessionHooks({.openPendingHeaders = [this] { ++pendingOpened_; },
                          .takeSendRequest = [] { return false; },
                          .endOfSessions = [this] { ++ended_; },
+                         .toggleFrameIcon = [this] { ++iconFlips_; },
+                         .restoreFrameIcon = [this] { ++iconRestores_; },
                          .playSound =
                              [this](const std::string& file) {
                                  played_.push_back(file);
@@ -55,6 +57,8 @@ protected:
     int pendingOpened_ = 0;
     int ended_ = 0;
     std::vector<std::string> played_;
+    int iconFlips_ = 0;
+    int iconRestores_ = 0;
 };
 
 TEST_F(SessionWindow, WarningsOpenTheirWindowAndTheSessionStillEnds)
@@ -104,6 +108,8 @@ TEST_F(SessionWindow, TheLogShowsTheSessionAndTheWindowGoesAtTheEnd)
     EXPECT_THAT(GetWarningsWindows(), IsEmpty()) << "a session without errors opened the warnings window";
     EXPECT_EQ(PaneText(0), "Get Finished");
     EXPECT_TRUE(played_.empty()) << "a missing sound file was played";
+    EXPECT_GE(iconFlips_, 4);
+    EXPECT_EQ(iconRestores_, 1);
 }
 
 TEST_F(SessionWindow, CheckMailSendsOnCheckingAndHeadersOpenThePendingWindow)
