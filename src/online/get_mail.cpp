@@ -67,11 +67,6 @@ qlGetMail::~qlGetMail()
         running = nullptr;
 }
 
-void qlGetMail::SetupWindow()
-{
-    qlClientMail::SetupWindow();
-}
-
 bool qlGetMail::LoadServer()
 {
     if (!qlClientMail::LoadServer())
@@ -115,11 +110,8 @@ bool qlGetMail::MessageArrived(TMessData* raw)
         LogError(Concat("A message could not be read: ", error.what()));
         return false;
     }
+    // The sender's receipt requests come with the message; a new message has none of its own.
     TMessProperties& properties = message.Properties();
-    properties.deliveryReceipt = false;
-    properties.readReceipt = false;
-    properties.readReceiptSent = false;
-    properties.receiptTime = TTime();
     properties.cabinetCode = std::string(kInBoxCode);
     properties.type = 0;
     properties.read = false;

@@ -28,7 +28,6 @@ public:
     /// The receive session that runs, or null.
     static qlGetMail* GetRunning();
 
-    void SetupWindow() override;
     /// Stores what is still queued, ends the session and keeps or drops the pending headers.
     void CleanupWindow() override;
 

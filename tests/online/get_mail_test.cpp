@@ -43,7 +43,7 @@ private:
 TEST_F(GetMail, FilesEachMessageInTheInBoxOnceAndAnnouncesIt)
 {
     TDovecot dovecot;
-    dovecot.Deliver(Letter(1));
+    dovecot.Deliver(Letter(1, "X-Confirm-Reading-To: sender@example.net\n"));
     dovecot.Deliver(Letter(2, "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n") +
                     "--b\nContent-Type: text/plain\n\nBody\n--b\nContent-Type: application/octet-stream\n"
                     "Content-Disposition: attachment; filename=\"data.bin\"\nContent-Transfer-Encoding: base64\n\n"
@@ -64,6 +64,8 @@ TEST_F(GetMail, FilesEachMessageInTheInBoxOnceAndAnnouncesIt)
         Mess().Go(record);
         ASSERT_TRUE(Mess().ReadMessage(message));
         EXPECT_TRUE(message.IsIncoming());
+        EXPECT_EQ(message.Properties().readReceipt, message.GetHeaderValue("Subject") == "Letter 1")
+            << "the sender's receipt request was lost";
         EXPECT_EQ(message.GetAttachmentCount(), message.GetHeaderValue("Subject") == "Letter 2" ? 1u : 0u);
     }
 
