@@ -1,7 +1,5 @@
 #include "rules/rule_migration.h"
 
-#include "fhtool/data4.h"
-#include "fhtool/datadic.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
@@ -13,70 +11,42 @@
 namespace quillet {
 namespace {
 
-constexpr std::string_view kOldRuleTable = "CLSITEM";
-constexpr std::string_view kNewMailList = "_NEW";
-constexpr std::string_view kHighlightList = "_HGH";
-
-TMessClassification RuleFromRow(Data4& table)
+TMessClassification RuleFromOld(const TOldRule& old)
 {
-    // The old table was written in Windows-1252.
-    const auto text = [&table](std::string_view column) { return ToValidUtf8(table.FieldByName(column).GetText()); };
-    const auto trimmed = [&](std::string_view column) { return std::string(Trim(text(column))); };
-    TMessClassification rule(text("DESC"));
-    rule.condition.flags = table.FieldByName("WHERE").GetInt();
-    rule.condition.text = std::string(TrimRight(text("TEXT")));
-    rule.condition.SetFieldNames(trimmed("FIELDS"));
+    const auto text = [](const std::string& value) { return ToValidUtf8(value); };
+    TMessClassification rule(text(old.name));
+    rule.condition.flags = old.where;
+    rule.condition.text = std::string(TrimRight(text(old.text)));
+    rule.condition.SetFieldNames(std::string(Trim(text(old.fieldNames))));
     TMessAction& action = rule.action;
-    action.flags = table.FieldByName("ACTION").GetInt();
-    action.cabinetCode = text("FCID");
-    action.replyTemplate = text("REPLY");
-    action.colour = static_cast<uint32_t>(table.FieldByName("HIGHLIGHT").GetLong());
-    action.prefix = std::string(TrimRight(text("PREFIX")));
-    action.forwardTo = trimmed("FORWARD");
-    action.forwardToEntries = trimmed("FORWARDID");
-    action.command = trimmed("RUN");
+    action.flags = old.action;
+    action.cabinetCode = text(old.cabinetCode);
+    action.replyTemplate = text(old.replyTemplate);
+    action.colour = static_cast<uint32_t>(old.colour);
+    action.prefix = std::string(TrimRight(text(old.prefix)));
+    action.forwardTo = std::string(Trim(text(old.forwardTo)));
+    action.forwardToEntries = std::string(Trim(text(old.forwardToIds)));
+    action.command = std::string(Trim(text(old.command)));
     return rule;
-}
-
-/// Nothing is written unless both lists were read whole.
-void ConvertRows(Data4& table)
-{
-    TMessClassManager newMail;
-    TMessClassManager highlight;
-    table.SelectTag(nullptr);
-    for (table.GoTop(); !table.IsEof(); table.Skip()) {
-        if (table.IsDeleted())
-            continue;
-        const std::string list = table.FieldByName("MANID").GetText();
-        if (list == kNewMailList)
-            newMail.AppendRule(RuleFromRow(table));
-        else if (list == kHighlightList)
-            highlight.AppendRule(RuleFromRow(table));
-    }
-    if (newMail.SaveNewMailRules())
-        highlight.SaveHighlightRules();
 }
 
 } // namespace
 
-void MigrateRuleTables(DataDictionary& dictionary)
+void ConvertOldRules(const std::vector<TOldRule>& newMailRules, const std::vector<TOldRule>& highlightRules)
 {
-    if (FileExists(BuildDataFilePath(TMessClassManager::kHighlightFile)) ||
-        !FileExists(BuildDataFilePath(Concat(kOldRuleTable, ".DBF"))))
-        return;
-    TQuilletConfig::BeginProgress("Reindexing Rules");
-    try {
-        Data4 table = dictionary.Open(kOldRuleTable, true, false);
-        if (table.IsOpen()) {
-            ConvertRows(table);
-            table.Close();
-        }
-    } catch (const std::bad_alloc& error) {
-        ShowInformation(error.what(), "xalloc () Open");
-    } catch (const std::exception& error) {
-        ShowInformation(error.what(), "xmsg () Open");
-    }
-    TQuilletConfig::EndProgress();
+    TMessClassManager newMail;
+    TMessClassManager highlight;
+    for (const TOldRule& old : newMailRules)
+        newMail.AppendRule(RuleFromOld(old));
+    for (const TOldRule& old : highlightRules)
+        highlight.AppendRule(RuleFromOld(old));
+    if (newMail.SaveNewMailRules())
+        highlight.SaveHighlightRules();
+}
+
+void InstallOldRuleConverter()
+{
+    SetOldRuleConverter(ConvertOldRules);
 }
 
 } // namespace quillet

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "store/open_databases.h"
+
+#include <vector>
+
 namespace quillet {
 
-class DataDictionary;
+/// Writes the rules of the rule table of older versions into "rulenew.dat" and "rulehigh.dat"; nothing is written
+/// unless both lists are whole. The old texts were written in Windows-1252.
+void ConvertOldRules(const std::vector<TOldRule>& newMailRules, const std::vector<TOldRule>& highlightRules);
 
-/// Converts the rule table of older versions, "CLSITEM.DBF", into "rulenew.dat" and "rulehigh.dat", once: nothing
-/// happens when "rulehigh.dat" exists or there is no old table. The old table is left in place. Start-up calls it
-/// while it opens the databases.
-void MigrateRuleTables(DataDictionary& dictionary);
+/// Lets opening the databases convert the old rule table with `ConvertOldRules`. Start-up calls it.
+void InstallOldRuleConverter();
 
 } // namespace quillet

@@ -74,15 +74,28 @@ TSkein& Skein()
     return skein;
 }
 
+TSkein* TSkein::instance_ = nullptr;
+
+TSkein* TSkein::Instance()
+{
+    return instance_;
+}
+
 TSkein::TSkein()
 {
+    if (!instance_)
+        instance_ = this;
     // The cache and the store's hooks are made first, so that they outlive the global object.
     FlushMessListCache();
     SharedEmptyMessCache();
     OpenMessCache();
 }
 
-TSkein::~TSkein() = default;
+TSkein::~TSkein()
+{
+    if (instance_ == this)
+        instance_ = nullptr;
+}
 
 void LayShippedFiles(const Path& resourceDirectory, const Path& dataDirectory)
 {

@@ -50,6 +50,10 @@ public:
     TSkein& operator=(const TSkein&) = delete;
     ~TSkein() override;
 
+    /// The first data object that is still alive, whose tables the rules and sessions act on; null while there is
+    /// none. In the program it is `Skein()`.
+    static TSkein* Instance();
+
     /// Loads the settings of the data directory, laying the shipped files there when they are missing, makes it the
     /// working directory and registers the MIME types of file extensions, built in and from "apptype.txt". A
     /// directory without settings asks for the welcome message. Gives true.
@@ -100,6 +104,7 @@ private:
     TFilingCabinetTable cabinets_;
     TSkeinSignals signals_;
     Path appDirectory_;
+    static TSkein* instance_;
 };
 
 /// The global data object.

@@ -13,7 +13,7 @@
 
 namespace quillet {
 
-class SessionTest : public SkeinTest {
+class SessionTest : public DataObjectTest {
 protected:
     SessionTest()
     {

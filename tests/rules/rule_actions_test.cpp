@@ -11,7 +11,7 @@ namespace {
 
 using ::testing::IsEmpty;
 
-class RuleActions : public SkeinTest {
+class RuleActions : public DataObjectTest {
 protected:
     RuleActions()
     {

@@ -29,7 +29,10 @@ protected:
     {
         ReplaceFile("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
         dictionary_.Reset(0);
+        InstallOldRuleConverter();
     }
+
+    ~RuleMigrationTest() override { SetOldRuleConverter({}); }
 
     void WriteOldTable(std::initializer_list<OldRule> rows)
     {
