@@ -1,0 +1,327 @@
+#include "shell/panes.h"
+
+#include "fhtool/ui/split_window.h"
+#include "platform/prompt.h"
+#include "platform/qt_text.h"
+#include "platform/text.h"
+#include "services/config.h"
+#include "services/ui/fonts.h"
+#include "shell/mess_list_source.h"
+#include "store/data4mess.h"
+#include "store/filing_cabinet.h"
+#include "store/mess_cache.h"
+#include "store/quil_message.h"
+#include "store/skein.h"
+
+#include <QHeaderView>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <charconv>
+
+namespace quillet {
+
+namespace {
+
+constexpr int kFilterLength = 255;
+
+std::unique_ptr<TTBTreeItem> CabinetRoot()
+{
+    return std::make_unique<TTBTreeItem>(-1);
+}
+
+bool IsNumberedCode(std::string_view code)
+{
+    code = Trim(code);
+    int value = 0;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
+    return error == std::errc() && end == code.data() + code.size() && value >= 1;
+}
+
+/// Makes a pane fill its frame without a border of its own.
+void FillWith(QWidget& pane, QWidget* child)
+{
+    auto* layout = new QVBoxLayout(&pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+} // namespace
+
+TListBoxFCTB::TListBoxFCTB(QWidget* parent, TFilingCabinetTable& cabinets)
+    : TTBTreeListBox(parent, cabinets, CabinetRoot())
+{
+    setObjectName("cabinetTree");
+    setFrameShape(QFrame::NoFrame);
+    ListenForNotices(Audience::Cabinets);
+}
+
+bool TListBoxFCTB::AcceptsRecord(const TTreeSerialStreamRecord& record) const
+{
+    const auto* cabinet = dynamic_cast<const TFilingCabinet*>(&record);
+    if (!cabinet)
+        return true;
+    if (cabinet->GetCode() == kAllCode)
+        return TQuilletConfig::GetInt("Config", "FCShowAll", 0) != 0;
+    if (cabinet->GetCode() == kSpamCode)
+        return TQuilletConfig::GetInt("Spam", "On", 0) != 0;
+    return true;
+}
+
+TFilingCabinet* TListBoxFCTB::GetCabinetAt(int row) const
+{
+    return dynamic_cast<TFilingCabinet*>(GetRecordAt(row));
+}
+
+int TListBoxFCTB::StartingRow() const
+{
+    for (int row = 0; row < GetCount(); ++row) {
+        const TFilingCabinet* cabinet = GetCabinetAt(row);
+        if (cabinet && (cabinet->GetCode() == kInBoxCode || IsNumberedCode(cabinet->GetCode())))
+            return row;
+    }
+    return -1;
+}
+
+TFCListWin::TFCListWin(QWidget* parent, TFilingCabinetTable& cabinets)
+    : QWidget(parent), tree_(new TListBoxFCTB(this, cabinets))
+{
+    setObjectName("cabinetPane");
+    FillWith(*this, tree_);
+    tree_->setFont(GetListFont());
+    tree_->Reload();
+    tree_->SetupWindow();
+    if (const int start = tree_->StartingRow(); start >= 0)
+        tree_->SelectRow(start);
+    tree_->SetTopIndex(0);
+    // The owner announces the starting cabinet once it has connected the message list.
+    connect(tree_, &TTreeListBox::SelectionChanged, this, &TFCListWin::AnnounceSelection);
+}
+
+TFCListWin::~TFCListWin()
+{
+    // The tree's order and expanded state live in the cabinet records.
+    if (tree_->StoreTree() && TSkein::Instance())
+        TSkein::Instance()->GetCabinets().SaveIfChanged();
+}
+
+void TFCListWin::AnnounceSelection()
+{
+    const int32_t id = tree_->GetCurrentRecordId();
+    if (id == lastAnnounced_ || id < 0)
+        return;
+    lastAnnounced_ = id;
+    Q_EMIT CabinetChosen(id);
+}
+
+TMessListWin::TMessListWin(QWidget* parent, std::string cabinetCode)
+    : QWidget(parent), list_(new TVDragListBox2(this, nullptr, true)), cabinetCode_(std::move(cabinetCode))
+{
+    setObjectName("messageListPane");
+    list_->setObjectName("messageList");
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->SetOwnsSource(true);
+    list_->setFont(GetListFont());
+    list_->InsertColumn(18, -1, "!");
+    list_->InsertColumn(20, -1, "");
+    list_->InsertColumn(300, -1, "Subject");
+    list_->InsertColumn(200, -1, "From/To");
+    list_->InsertColumn(90, -1, "Date");
+    list_->SetColumnWidthsText(TQuilletConfig::GetString("ColWidths", kColumnWidthsKey));
+    FillWith(*this, list_);
+    connect(list_, &TVListBox2::CurrentRecordChanged, this, &TMessListWin::CurrentMessageChanged);
+    connect(list_, &TVListBox2::CurrentRecordChanged, this, [] { RequestCommandUpdate(); });
+    if (QHeaderView* header = list_->header()) {
+        header->setSectionsClickable(true);
+        connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+            static constexpr int kOrderOfColumn[] = {Unsorted, -1, BySubject, BySender, Unsorted};
+            if (section >= 0 && section < static_cast<int>(std::size(kOrderOfColumn)) && kOrderOfColumn[section] >= 0)
+                SetView(kOrderOfColumn[section]);
+        });
+    }
+    AddCommands();
+    if (!cabinetCode_.empty())
+        SetView(order_);
+}
+
+TMessListWin::~TMessListWin()
+{
+    TQuilletConfig::WriteString("ColWidths", kColumnWidthsKey, list_->GetColumnWidthsText());
+}
+
+void TMessListWin::AddCommands()
+{
+    commands_
+        .Add(Command::NextMessage,
+             [this] {
+                 if (list_->MoveNext() > 0)
+                     list_->NotifyCurrentChanged();
+             })
+        .EnabledIf([this] {
+            const int caret = list_->GetCaretIndex();
+            return caret >= 0 && caret + 1 < list_->GetCount();
+        });
+    commands_
+        .Add(Command::PreviousMessage,
+             [this] {
+                 list_->MovePrevious();
+                 list_->NotifyCurrentChanged();
+             })
+        .EnabledIf([this] { return list_->GetCaretIndex() > 0; });
+    struct TSortCommand {
+        Command id;
+        Order order;
+    };
+    static constexpr TSortCommand kSorts[] = {{Command::SortUnsorted, Unsorted},
+                                              {Command::SortSubject, BySubject},
+                                              {Command::SortFrom, BySender},
+                                              {Command::SortTo, ByRecipient}};
+    for (const auto& sort : kSorts) {
+        const Order order = sort.order;
+        commands_
+            .Add(sort.id,
+                 [this, order] {
+                     filter_.clear();
+                     SetView(order);
+                 })
+            .CheckedIf([this, order] { return order_ == order; });
+    }
+    commands_.Add(Command::SetFilter, this, &TMessListWin::CmSetFilter)
+        .EnabledIf([this] { return order_ != Unsorted; })
+        .Updates([this](TCommandState& state) {
+            state.checked = !filter_.empty();
+            state.text = filter_.empty() ? "Set Filter" : "Set Filter - (" + filter_ + ")";
+        });
+}
+
+void TMessListWin::CabinetChanged(int32_t cabinetId)
+{
+    TSkein* skein = TSkein::Instance();
+    const TFilingCabinet* cabinet = skein ? skein->GetCabinets().Find(cabinetId) : nullptr;
+    if (!cabinet)
+        return;
+    cabinetCode_ = cabinet->GetCode();
+    SetView(order_);
+}
+
+void TMessListWin::SetView(int order)
+{
+    if (order < Unsorted || order > ByRecipient)
+        return;
+    order_ = static_cast<Order>(order);
+    std::string prefix;
+    std::string tag;
+    if (cabinetCode_ == kAllCode) {
+        tag = order_ == Unsorted ? "All" : "";
+    } else {
+        tag = "FC";
+        prefix = cabinetCode_;
+    }
+    if (order_ != Unsorted)
+        tag += "Key" + std::to_string(order_);
+    list_->clearSelection();
+    ApplyView(prefix, tag);
+    list_->SetCaretIndex(0);
+    list_->NotifyCurrentChanged();
+    RequestCommandUpdate();
+}
+
+void TMessListWin::ApplyView(const std::string& prefix, const std::string& tag)
+{
+    if (list_->IsFrozen())
+        return;
+    TSkein* skein = TSkein::Instance();
+    if (!skein)
+        return;
+    std::string first = prefix;
+    std::string second = prefix;
+    if (!filter_.empty() && ToUpper(tag) != "ALL" && order_ != Unsorted) {
+        // The keys carry "1" for unread and "0" for read between the cabinet and the sorted text.
+        first = prefix + "1" + filter_;
+        second = prefix + "0" + filter_;
+    }
+    auto* source = new TVMessData4DB2(skein->GetMessageTable());
+    source->SetSecondPrefix(second);
+    source->SetRange(first, tag);
+    list_->ListenForNotices(cabinetCode_ == kTrashCode ? Audience::Trash : Audience::Messages);
+    list_->SetDataSource(source);
+}
+
+void TMessListWin::SetFilter(std::string_view filter)
+{
+    filter_ = ToUpper(filter);
+    SetView(order_);
+}
+
+void TMessListWin::CmSetFilter()
+{
+    TTextPrompt prompt;
+    prompt.caption = "Set Filter";
+    prompt.label = "Enter a appropriate filter for the current sort order";
+    prompt.initial = filter_;
+    prompt.maxLength = kFilterLength;
+    if (const std::optional<std::string> text = GetPrompter().AskText(prompt))
+        SetFilter(*text);
+}
+
+TMessagePane::TMessagePane(QWidget* parent) : QWidget(parent), view_(new QTextBrowser(this))
+{
+    setObjectName("messagePane");
+    view_->setObjectName("messageView");
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setOpenLinks(false);
+    FillWith(*this, view_);
+}
+
+void TMessagePane::ShowRecord(int32_t record)
+{
+    record_ = record;
+    view_->clear();
+    if (record < 1)
+        return;
+    const TMessCacheRef ref(record, true);
+    if (!ref)
+        return;
+    TQuilMessage& message = ref.Get();
+    QString html = "<table cellspacing=2>";
+    for (const char* field : {"From", "To", "Date", "Subject"}) {
+        const std::string value = message.GetHeaderValue(field);
+        if (!value.empty())
+            html += QString("<tr><td><b>%1:</b></td><td>%2</td></tr>").arg(field, ToQ(value).toHtmlEscaped());
+    }
+    html += "</table><hr>";
+    std::string text;
+    const TQuilMessHelper shown(&message);
+    if (auto stream = shown.GetBody().OpenTextStream(false)) {
+        std::string line;
+        while (std::getline(*stream, line))
+            text += line + '\n';
+    }
+    view_->setHtml(html + "<pre style='white-space: pre-wrap'>" + ToQ(text).toHtmlEscaped() + "</pre>");
+}
+
+void AddBrowsePanes(TSplitWindow& split)
+{
+    TSkein* skein = TSkein::Instance();
+    static TFilingCabinetTable noCabinets;
+    auto* cabinets = new TFCListWin(&split, skein ? skein->GetCabinets() : noCabinets);
+    auto* messages = new TMessListWin(&split);
+    auto* pane = new TMessagePane(&split);
+    QObject::connect(cabinets, &TFCListWin::CabinetChosen, messages, &TMessListWin::CabinetChanged);
+    QObject::connect(messages, &TMessListWin::CurrentMessageChanged, pane, [pane, messages](int32_t record) {
+        pane->ShowRecord(record);
+        // A message that is shown has been read.
+        if (record > 0 && TSkein::Instance()) {
+            Data4Mess& table = TSkein::Instance()->GetMessageTable();
+            if (table.Go(record) == 0 && table.IsIncoming() && !table.GetRead())
+                table.MarkRead();
+        }
+        messages->GetList().viewport()->update();
+    });
+    split.AddPane(cabinets, "Cabinets");
+    split.AddPane(messages, "Messages");
+    split.AddPane(pane, "Current Message");
+    cabinets->AnnounceSelection();
+}
+
+} // namespace quillet

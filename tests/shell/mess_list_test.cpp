@@ -1,0 +1,211 @@
+#include "fhtool/ui/split_window.h"
+#include "services/ui/command_table.h"
+#include "shell/frame.h"
+#include "shell/mess_list_source.h"
+#include "shell/panes.h"
+#include "store/mess_cache.h"
+#include "store/skein_fixture.h"
+#include "support/ui/snapshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gmock/gmock.h>
+
+namespace quillet {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+class MessListTest : public SkeinTest {
+protected:
+    MessListTest()
+    {
+        Open();
+        ConnectMessListCache();
+    }
+    ~MessListTest() override { TMessListCache::Get().Flush(); }
+
+    std::string Subject(int32_t record)
+    {
+        TQuilMessage message;
+        Mess().Go(record);
+        Mess().ReadMessage(message);
+        return message.GetHeaderValue("Subject");
+    }
+
+    std::vector<std::string> Walk(TVDB2& source, bool backwards = false)
+    {
+        std::vector<std::string> subjects;
+        for (int32_t record = backwards ? source.Last() : source.First(); record > 0;
+             record = backwards ? source.Previous() : source.Next()) {
+            subjects.push_back(Subject(record));
+            source.GoRecord(record);
+        }
+        return subjects;
+    }
+
+    /// A view as the list window makes it: a tag, a cabinet, and an optional filter over both read states.
+    std::unique_ptr<TVMessData4DB2> View(std::string_view tag, std::string_view prefix, std::string_view second = {})
+    {
+        auto source = std::make_unique<TVMessData4DB2>(Mess());
+        source->SetSecondPrefix(second);
+        source->SetRange(prefix, tag);
+        return source;
+    }
+};
+
+TEST_F(MessListTest, AViewListsItsCabinetInTheTagsOrderBothWays)
+{
+    Append("Cherry");
+    Append("Apple", true);
+    Append("Sent one", true, true);
+    Append("Banana");
+    const auto subjects = Walk(*View("FCKey1", "__IN"));
+    // Unread ("1") keys come after read ("0") ones in an ascending tag.
+    EXPECT_THAT(subjects, ElementsAre("Apple", "Banana", "Cherry"));
+    std::vector<std::string> reversed(subjects.rbegin(), subjects.rend());
+    EXPECT_THAT(Walk(*View("FCKey1", "__IN"), true), ElementsAreArray(reversed));
+    EXPECT_THAT(Walk(*View("FCKey1", "SENT")), ElementsAre("Sent one"));
+    EXPECT_THAT(Walk(*View("FCKey1", "TRSH")), IsEmpty());
+}
+
+TEST_F(MessListTest, AFilterWalksBothReadStatesAsOneList)
+{
+    const int32_t apple = Append("Apple");
+    const int32_t avocado = Append("Avocado", true);
+    Append("Banana");
+    const int32_t apricot = Append("Apricot", true);
+    auto view = View("FCKey1", "__IN1A", "__IN0A");
+    EXPECT_EQ(view->GetFirstPrefix(), "__IN0A") << "the range met first in the tag comes first";
+    EXPECT_THAT(Walk(*view), ElementsAre("Apricot", "Avocado", "Apple"));
+    EXPECT_THAT(Walk(*view, true), ElementsAre("Apple", "Avocado", "Apricot"));
+
+    // From the first of the second range back to the last of the first, and past the end to nothing.
+    ASSERT_EQ(view->GoRecord(apple), apple);
+    EXPECT_EQ(view->Previous(), avocado);
+    ASSERT_EQ(view->GoRecord(apple), apple);
+    EXPECT_EQ(view->Next(), -1);
+    EXPECT_EQ(view->Contains(apricot), apricot);
+    EXPECT_EQ(view->Contains(999), -1);
+}
+
+TEST_F(MessListTest, PrefixesThatNestMakeOneRange)
+{
+    Append("Ab");
+    auto view = View("FCKey1", "__IN1A", "__IN1AB");
+    EXPECT_EQ(view->GetFirstPrefix(), "__IN1AB");
+    EXPECT_THAT(view->GetSecondPrefix(), IsEmpty());
+    EXPECT_THAT(Walk(*view), ElementsAre("Ab"));
+}
+
+TEST_F(MessListTest, CellsShowTheSubjectOrItsAbsenceAndFollowRewrites)
+{
+    const int32_t blank = Append("   ");
+    auto view = View("FC", "__IN");
+    ASSERT_EQ(view->GoRecord(blank), blank);
+    EXPECT_EQ(view->CellText(0), "<no subject>");
+    EXPECT_EQ(view->CellText(1), "Ann Example <ann@example.org>");
+
+    QImage image(200, 20, QImage::Format_RGB32);
+    QPainter painter(&image);
+    view->CellPaint(TVMessDB2::SubjectColumn, painter, QRect(0, 0, 200, 20), false, false);
+    ASSERT_NE(TMessListCache::Get().Find(blank), nullptr);
+    EXPECT_EQ(TMessListCache::Get().Find(blank)->texts[0], "<no subject>");
+
+    TMessCacheRef ref(blank, true);
+    ref.Get().SetHeaderValue("Subject", "Named at last");
+    Mess().Go(blank);
+    Mess().WriteMessage(ref.Get());
+    EXPECT_EQ(TMessListCache::Get().Find(blank), nullptr) << "a rewritten row is built again";
+}
+
+/// The main window over a data directory with messages in it.
+class FrameTest : public MessListTest {
+protected:
+    TMessListWin& List() { return *frame_->findChild<TMessListWin*>(); }
+    TFCListWin& Cabinets() { return *frame_->findChild<TFCListWin*>(); }
+
+    std::vector<std::string> ListedSubjects()
+    {
+        std::vector<std::string> subjects;
+        TVDragListBox2& list = List().GetList();
+        for (int row = 0; row < list.GetCount(); ++row)
+            subjects.push_back(Subject(list.GetRecordIdAt(row)));
+        return subjects;
+    }
+
+    void Build()
+    {
+        frame_ = std::make_unique<TSkeinSDIFrame>();
+        frame_->show();
+        QApplication::processEvents();
+        List().GetList().SetupWindow();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<TSkeinSDIFrame> frame_;
+};
+
+TEST_F(FrameTest, ShowsTheMenuTheToolBarsAndTheInBox)
+{
+    Append("Welcome to Quillet");
+    Append("Lunch on Friday?", true);
+    Append("Draft", false, true);
+    Build();
+
+    std::vector<std::string> menus;
+    for (QAction* action : frame_->menuBar()->actions())
+        menus.push_back(action->text().toStdString());
+    EXPECT_THAT(menus,
+                ElementsAre("&File", "&Edit", "&Search", "&View", "&Online", "&Mail", "Messa&ge", "&Window", "&Help"));
+    EXPECT_EQ(frame_->findChildren<QToolBar*>().size(), 4u);
+    EXPECT_EQ(frame_->windowTitle(), "Quillet");
+
+    // What comes later is there but disabled; what the frame does now is enabled.
+    EXPECT_FALSE(QueryCommand(Command::CheckMail, frame_.get()).enabled);
+    const TCommandState statusBar = QueryCommand(Command::StatusBar, frame_.get());
+    EXPECT_TRUE(statusBar.enabled);
+    EXPECT_EQ(statusBar.checked, std::optional<bool>(true));
+
+    EXPECT_THAT(ListedSubjects(), ElementsAre("Lunch on Friday?", "Welcome to Quillet"));
+    Snapshot(*frame_, "main-frame");
+}
+
+TEST_F(FrameTest, SortingAndTheFilterChangeTheRows)
+{
+    Append("beta");
+    Append("Alpha", true);
+    Append("alps");
+    Build();
+    TMessListWin& list = List();
+    list.SetView(TMessListWin::BySubject);
+    EXPECT_THAT(ListedSubjects(), ElementsAre("Alpha", "alps", "beta"));
+    list.SetFilter("al");
+    EXPECT_EQ(list.GetFilter(), "AL");
+    EXPECT_THAT(ListedSubjects(), ElementsAre("Alpha", "alps"));
+    ASSERT_TRUE(DispatchCommand(Command::SortSubject, &list.GetList()));
+    EXPECT_THAT(list.GetFilter(), IsEmpty()) << "choosing an order clears the filter";
+    EXPECT_EQ(ListedSubjects().size(), 3u);
+}
+
+TEST_F(FrameTest, ClosingSavesTheLayout)
+{
+    Build();
+    frame_->resize(900, 600);
+    frame_->close();
+    EXPECT_THAT(TQuilletConfig::GetString("Windows", TSkeinSDIFrame::kPlacementKey), testing::Not(IsEmpty()));
+    EXPECT_THAT(TQuilletConfig::GetString("FCWinTools3", "Messages"), testing::StartsWith("1 "));
+    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), IsEmpty())
+        << "the list keeps its widths until it goes";
+    frame_.reset();
+    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), testing::Not(IsEmpty()));
+}
+
+} // namespace
+} // namespace quillet
