@@ -65,7 +65,10 @@ struct TLeafLayout {
 
 size_t TrailingBlanks(std::string_view key)
 {
+    constexpr std::string_view kEightBlanks = "        ";
     size_t end = key.size();
+    while (end >= kEightBlanks.size() && key.substr(end - kEightBlanks.size(), kEightBlanks.size()) == kEightBlanks)
+        end -= kEightBlanks.size();
     while (end > 0 && key[end - 1] == ' ')
         --end;
     return key.size() - end;
@@ -73,10 +76,9 @@ size_t TrailingBlanks(std::string_view key)
 
 size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
 {
-    size_t n = 0;
-    while (n < limit && n < a.size() && n < b.size() && a[n] == b[n])
-        ++n;
-    return n;
+    const size_t length = std::min({limit, a.size(), b.size()});
+    return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(length), b.begin()).first -
+                               a.begin());
 }
 
 /// The bytes of a key that a leaf stores after the one before it.
@@ -155,8 +157,18 @@ public:
         records_.insert(records_.begin() + static_cast<ptrdiff_t>(i), entry.record);
     }
     void insert(size_t i, const TIndexEntry& entry) { insert(i, TRef{entry.key, entry.record}); }
-    void push_back(TRef entry) { insert(size(), entry); }
-    void push_back(const TIndexEntry& entry) { insert(size(), entry); }
+    void push_back(TRef entry)
+    {
+        Adopt(entry.key);
+        keys_.append(entry.key);
+        records_.push_back(entry.record);
+    }
+    void push_back(const TIndexEntry& entry) { push_back(TRef{entry.key, entry.record}); }
+    void reserve(size_t count, size_t length)
+    {
+        keys_.reserve(count * length);
+        records_.reserve(count);
+    }
     void pop_back() { resize(size() - 1); }
     void erase(size_t i)
     {
@@ -287,6 +299,7 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
     if (attribute > 3)
         Corrupt(path, "a page of unknown kind");
     const auto length = static_cast<size_t>(keyLength);
+    node.entries.reserve(std::min<size_t>(count, kIndexPageSize), length);
     if (!node.leaf) {
         if (kNodeHeader + count * (length + 8) > kIndexPageSize)
             Corrupt(path, "an inner page holds too many keys");
@@ -421,8 +434,8 @@ void WriteHeader(char* header, uint32_t root, int keyLength, uint8_t options, in
     StoreLittle<uint16_t>(header + kDescendingAt, descending ? 1 : 0);
     StoreLittle<uint16_t>(header + kFilterLengthAt, static_cast<uint16_t>(filter.empty() ? 0 : filter.size() + 1));
     StoreLittle<uint16_t>(header + kKeyExpressionLengthAt, static_cast<uint16_t>(expression.size() + 1));
-    std::memcpy(header + kExpressionsAt, expression.data(), expression.size());
-    std::memcpy(header + kExpressionsAt + expression.size() + 1, filter.data(), filter.size());
+    std::ranges::copy(expression, header + kExpressionsAt);
+    std::ranges::copy(filter, header + kExpressionsAt + expression.size() + 1);
 }
 
 class TBlankRecord : public TRecordView {
@@ -810,6 +823,9 @@ void TCdxIndex::Build(const Path& path, const std::vector<TTagDef>& tags, const 
         if (item.key.Width() < 1 || item.key.Width() > kMaxKeyLength)
             ThrowKitError(kit::kExpression, Concat("The key of tag ", tag.name, " is not 1 to 240 bytes long"),
                           tag.expression);
+        if (kExpressionsAt + Trim(tag.expression).size() + Trim(tag.filter).size() + 2 > kHeaderSize)
+            ThrowKitError(kit::kExpression, Concat("The expressions of tag ", tag.name, " are too long"),
+                          tag.expression);
         if (item.filter && item.filter->ResultType() != TExpression::Type::Logical)
             ThrowKitError(kit::kExpression, Concat("The filter of tag ", tag.name, " is not logical"), tag.filter);
         if (std::ranges::find(names, TagKey(tag.name)) != names.end())
@@ -945,6 +961,11 @@ TIndexPage& TCdxIndex::WritePage(uint32_t offset)
         ThrowKitError(kit::kWrite, "The index is open for reading only", file_.GetPath().native());
     MarkUnclean();
     return cache_.Write(offset);
+}
+
+void TCdxIndex::MarkUnclean(const Path& path)
+{
+    TFile(path, TFile::Mode::ReadWrite).WriteAt(kUncleanAt, std::string_view("\1", 1));
 }
 
 void TCdxIndex::MarkUnclean()

@@ -116,6 +116,8 @@ public:
     bool WasLeftUnclean() const { return leftUnclean_; }
     /// Marks the file as differing from the table until the next Flush. Comes before the table's change.
     void MarkUnclean();
+    /// The same for an index file that is not open.
+    static void MarkUnclean(const Path& path);
     void Flush();
     size_t CacheBytes() const { return cache_.Bytes(); }
 

@@ -309,6 +309,7 @@ uint64_t TDbfTable::RecordOffset(uint32_t record) const
 
 void TDbfTable::Load(uint32_t record)
 {
+    standing_.reset();
     buffer_.assign(recordLength_, ' ');
     if (data_.ReadAt(RecordOffset(record), buffer_) < recordLength_)
         Damaged(dataPath_, "a record is cut short");
@@ -319,6 +320,7 @@ void TDbfTable::Load(uint32_t record)
 
 void TDbfTable::PositionAtEof()
 {
+    standing_.reset();
     record_ = count_ + 1;
     buffer_.assign(recordLength_, ' ');
     stored_ = buffer_;
@@ -345,6 +347,7 @@ void TDbfTable::StandOn(const std::optional<TIndexEntry>& entry, bool atEnd)
         ThrowKitError(kit::kIndexCorrupt, "The index names a record that the table does not have",
                       index_->GetPath().native());
     Load(entry->record);
+    standing_ = entry;
 }
 
 int TDbfTable::Top()
@@ -425,10 +428,13 @@ int TDbfTable::SkipInTag(int64_t count)
             return kit::kBof;
         }
     } else {
-        at = EntryOfCurrent();
+        at = standing_ ? standing_ : EntryOfCurrent();
     }
     for (; steps > 0; --steps) {
         std::optional<TIndexEntry> next = forward ? tag_->After(*at) : tag_->Before(*at);
+        // A damaged tree could lead a walk in circles.
+        if (next && (forward ? !(*at < *next) : !(*next < *at)))
+            ThrowKitError(kit::kIndexCorrupt, "The index lists its keys out of order", index_->GetPath().native());
         if (!next) {
             if (count > 0) {
                 PositionAtEof();
@@ -682,6 +688,8 @@ int TDbfTable::Commit()
     }
     stored_ = buffer_;
     changed_ = false;
+    if (!changes.empty())
+        standing_.reset();
     for (const TChange& change : changes) {
         if (change.before)
             change.tag->Remove({*change.before, record_});
@@ -728,6 +736,7 @@ void TDbfTable::CreateIndex(const std::vector<TTagDef>& tags)
     Commit();
     const std::string selected = tag_ ? tag_->Name() : "";
     tag_ = nullptr;
+    standing_.reset();
     index_.reset();
     const Path indexPath = WithExtension(dataPath_, ".CDX");
     if (tags.empty()) {
@@ -776,8 +785,12 @@ void TDbfTable::Rewrite(const std::function<bool(uint32_t, bool)>& keep)
         file.WriteAt(4, std::string_view(countBytes, sizeof countBytes));
         file.Sync();
     }
+    const bool indexed = index_ != nullptr;
     index_.reset();
     tag_ = nullptr;
+    // The records move: until the index is made again, it must not be trusted.
+    if (indexed)
+        TCdxIndex::MarkUnclean(WithExtension(dataPath_, ".CDX"));
     data_ = TFile();
     RenameFile(packing, dataPath_);
     SyncDirectory(dataPath_.parent_path());

@@ -92,7 +92,7 @@ public:
     bool HasIndex() const { return index_ != nullptr; }
     TCdxTag* FindTag(std::string_view name) const;
     /// Null for record order.
-    void SelectTag(TCdxTag* tag) { Commit(), tag_ = tag; }
+    void SelectTag(TCdxTag* tag) { Commit(), tag_ = tag, standing_.reset(); }
     TCdxTag* SelectedTag() const { return tag_; }
     /// The selected tag's key of the current record, or empty.
     std::string CurrentKey() const;
@@ -155,6 +155,8 @@ private:
     bool bof_ = false;
     bool eof_ = false;
     TCdxTag* tag_ = nullptr;
+    /// The entry of the selected tag that the table stands on, so that walks follow the index itself.
+    std::optional<TIndexEntry> standing_;
 };
 
 } // namespace quillet

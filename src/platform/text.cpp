@@ -12,11 +12,24 @@ namespace quillet {
 
 std::string_view TrimLeft(std::string_view text, std::string_view characters)
 {
+    if (characters.size() == 1) {
+        // One character, as with blanks, is compared directly: index keys are trimmed on every insert.
+        size_t start = 0;
+        while (start < text.size() && text[start] == characters.front())
+            ++start;
+        return text.substr(start);
+    }
     return text.substr(std::min(text.find_first_not_of(characters), text.size()));
 }
 
 std::string_view TrimRight(std::string_view text, std::string_view characters)
 {
+    if (characters.size() == 1) {
+        size_t end = text.size();
+        while (end > 0 && text[end - 1] == characters.front())
+            --end;
+        return text.substr(0, end);
+    }
     return text.substr(0, text.find_last_not_of(characters) + 1);
 }
 

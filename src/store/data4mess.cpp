@@ -12,7 +12,11 @@
 #include "store/mess_streams.h"
 #include "store/quil_message.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstring>
+#include <utility>
 
 namespace quillet {
 namespace {
@@ -130,10 +134,48 @@ Data4Mess::Data4Mess(const Data4& table, TFilingCabinetTable* cabinets) : Data4(
 
 Data4Mess::~Data4Mess()
 {
+    *self_ = nullptr;
     if (GetMessCacheTable() == this) {
         CloseMessCache();
         SetMessCacheTable(nullptr);
     }
+}
+
+bool Data4Mess::CommitRow()
+{
+    if (FlushData() != 0)
+        return false;
+    RequestIndexFlush();
+    return true;
+}
+
+void Data4Mess::RequestIndexFlush()
+{
+    if (!QCoreApplication::instance()) {
+        Flush();
+        return;
+    }
+    if (std::exchange(indexFlushQueued_, true))
+        return;
+    std::weak_ptr<Data4Mess*> self = self_;
+    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+        const auto alive = self.lock();
+        if (!alive || !*alive)
+            return;
+        (*alive)->indexFlushQueued_ = false;
+        if ((*alive)->IsOpen())
+            (*alive)->Flush();
+    });
+}
+
+bool Data4Mess::RowIsIncoming()
+{
+    return (FieldByName("TYPE").GetInt() & TMessProperties::kOutgoing) == 0;
+}
+
+int32_t Data4Mess::RowFlags()
+{
+    return FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS")));
 }
 
 std::string Data4Mess::GetCode()
@@ -175,13 +217,18 @@ void Data4Mess::FixSentState(TQuilMessage& message)
         properties.read = true;
 }
 
-bool Data4Mess::WriteColumns(TQuilMessage& message)
+void Data4Mess::FileMessage(TQuilMessage& message)
 {
     TMessProperties& properties = message.Properties();
     properties.cabinetCode = std::string(TrimRight(properties.cabinetCode));
     if (properties.cabinetCode.empty())
         properties.cabinetCode = properties.IsIncoming() ? kInBoxCode : properties.read ? kSentCode : kOutBoxCode;
     FixSentState(message);
+}
+
+void Data4Mess::WriteColumns(const TQuilMessage& message)
+{
+    const TMessProperties& properties = message.Properties();
 
     const TClockTime sent = message.GetSentTime().Local();
     const TClockTime received = message.GetReceivedTime().Local();
@@ -196,10 +243,9 @@ bool Data4Mess::WriteColumns(TQuilMessage& message)
     FieldByName("READ").SetLogical(properties.read);
     FieldByName("FLAGS").Assign(FlagsBytes(properties.flags));
     SetCode(properties.cabinetCode);
-    return FieldByName("FIELDS").WriteMemoBlock(FieldsText(message));
 }
 
-bool Data4Mess::WriteBody(const TQuilMessage& message)
+void Data4Mess::WriteBody(const TQuilMessage& message)
 {
     ohmempstream out;
     out.WriteLong(kMessBodyVersion);
@@ -216,7 +262,7 @@ bool Data4Mess::WriteBody(const TQuilMessage& message)
     // After the last item of the version, so that every reader of the version reads the row: the account.
     out.WriteLong(message.GetAccountId());
     const std::string block = out.TakeBlock();
-    return FieldByName("BODY").WriteMemoBlock(block);
+    FieldByName("BODY").Assign(block);
 }
 
 bool Data4Mess::WriteMessage(TQuilMessage& message)
@@ -229,16 +275,19 @@ bool Data4Mess::WriteMessage(TQuilMessage& message)
     message.SetRecordNumber(record);
     const std::optional<TMemoLocation> formerBody =
         message.IsEncrypted() ? FieldByName("BODY").MemoLocation() : std::nullopt;
-    bool written = false;
+    // The memos go to fresh blocks of the memo file at once; the record that points to them, with every key that
+    // changed, is written once at the flush.
+    FileMessage(message);
     try {
-        written = WriteColumns(message);
+        FieldByName("FIELDS").Assign(FieldsText(message));
+        WriteBody(message);
+        WriteColumns(message);
         SetMessageKeys(*this, message);
-        written = WriteBody(message) && written;
     } catch (...) {
         context->errorCode = 0;
         throw;
     }
-    written = FlushData() == 0 && Flush() == 0 && written && context->errorCode >= 0;
+    const bool written = context->errorCode >= 0 && CommitRow() && context->errorCode >= 0;
     if (!written)
         return false;
     if (formerBody && formerBody->length > 0)
@@ -270,7 +319,7 @@ void Data4Mess::ReadColumns(TQuilMessage& message)
     message.SetParentId(FieldByName("PARENTID").GetText());
     message.SetNet(FieldByName("NET").GetText());
     properties.type = FieldByName("TYPE").GetInt();
-    properties.flags = FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS")));
+    properties.flags = RowFlags();
     properties.cabinetCode = GetCode();
     message.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
     message.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
@@ -280,7 +329,7 @@ void Data4Mess::ReadColumns(TQuilMessage& message)
         FixSentState(message);
         if (properties.read != read) {
             FieldByName("READ").SetLogical(properties.read);
-            Flush();
+            CommitRow();
             AdjustCabinetUnreadCount(*this, false, properties.cabinetCode, properties.read ? -1 : +1);
         }
     }
@@ -392,7 +441,7 @@ bool Data4Mess::ReadRowToMessData(TMessData& data)
     data.SetParentId(FieldByName("PARENTID").GetText());
     data.SetNet(FieldByName("NET").GetText());
     data.SetType(FieldByName("TYPE").GetInt());
-    data.SetFlags(FlagsFromBytes(Table()->FieldBytes(Table()->FieldNumber("FLAGS"))));
+    data.SetFlags(RowFlags());
     data.SetCabinetCode(GetCode());
     data.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
     data.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
@@ -418,13 +467,18 @@ bool Data4Mess::ReadOldBody(TMessData& data)
     const std::optional<TMemoLocation> location = body.MemoLocation();
     if (!location || location->length == 0)
         return true;
-    if (!data.IsMime()) {
-        const TFile memo(location->file, TFile::Mode::Read);
-        data.SetBodyFromFile(memo, location->offset, location->length);
-        return true;
+    // A MIME row keeps its part tree in the memo; a tree that cannot be read is taken as the text it holds.
+    if (data.GetFields().HasValue("MIME-Version")) {
+        try {
+            impstream in(body, false);
+            data.SetMimeTree(TMimeObject::ReadTree(in));
+            return true;
+        } catch (const TStreamError&) {
+            data.ClearBody();
+        }
     }
-    impstream in(body, false);
-    data.SetMimeTree(TMimeObject::ReadTree(in));
+    const TFile memo(location->file, TFile::Mode::Read);
+    data.SetBodyFromFile(memo, location->offset, location->length);
     return true;
 }
 
@@ -439,17 +493,32 @@ std::string Data4Mess::NextMessageId()
 {
     if (RecordCount() < 1)
         return Format("%0*d", kMessIdWidth, 1);
-    const int32_t remembered = RecordNumber();
-    SelectTag("All");
-    int64_t highest = 0;
-    for (const bool top : {true, false}) {
-        if ((top ? GoTop() : GoBottom()) == 0 && !IsEof() && !IsBof())
-            highest = std::max<int64_t>(highest, ParseLong(FieldByName("ID").GetText()));
+    if (idCount_ != RecordCount()) {
+        const int32_t remembered = RecordNumber();
+        SelectTag("All");
+        highestId_ = 0;
+        for (const bool top : {true, false}) {
+            if ((top ? GoTop() : GoBottom()) == 0 && !IsEof() && !IsBof())
+                highestId_ = std::max<int64_t>(highestId_, ParseLong(FieldByName("ID").GetText()));
+        }
+        SelectTag(nullptr);
+        if (IsValidRecord(remembered))
+            Go(remembered);
+        idCount_ = RecordCount();
     }
-    SelectTag(nullptr);
-    if (IsValidRecord(remembered))
-        Go(remembered);
-    return Format("%0*lld", kMessIdWidth, static_cast<long long>(highest + 1));
+    return Format("%0*lld", kMessIdWidth, static_cast<long long>(highestId_ + 1));
+}
+
+void Data4Mess::AbandonRow()
+{
+    // A row that could not be written whole goes to the Trash, where the user sees it and the rebuild finds it.
+    try {
+        SetCode(kTrashCode);
+        Delete();
+        FlushData();
+    } catch (...) {
+        Context()->errorCode = 0;
+    }
 }
 
 int32_t Data4Mess::AppendMessage(TQuilMessage& message, bool quiet)
@@ -461,8 +530,19 @@ int32_t Data4Mess::AppendMessage(TQuilMessage& message, bool quiet)
         return -1;
     const int32_t record = RecordNumber();
     message.SetId(id);
-    if (!WriteMessage(message))
+    bool written = false;
+    try {
+        written = WriteMessage(message);
+    } catch (...) {
+        AbandonRow();
+        throw;
+    }
+    if (!written) {
+        AbandonRow();
         return -1;
+    }
+    highestId_ = ParseLong(id);
+    idCount_ = RecordCount();
     if (!FieldByName("READ").IsTrue())
         AdjustUnreadCount(+1);
     if (record > 0 && !quiet)
@@ -485,7 +565,7 @@ void AdjustCabinetUnreadCount(Data4Mess& table, bool incoming, std::string_view 
 
 void Data4Mess::AdjustUnreadCount(int32_t delta)
 {
-    AdjustCabinetUnreadCount(*this, IsIncoming(), GetCode(), delta);
+    AdjustCabinetUnreadCount(*this, RowIsIncoming(), GetCode(), delta);
 }
 
 int32_t Data4Mess::ToggleDeleted()
@@ -495,7 +575,7 @@ int32_t Data4Mess::ToggleDeleted()
         return -1;
     InvalidateMessListCacheRow(record);
     const bool unread = !FieldByName("READ").IsTrue();
-    const bool incoming = IsIncoming();
+    const bool incoming = RowIsIncoming();
     if (IsDeleted()) {
         // The row leaves the Trash's count before it counts in its new cabinet.
         if (unread)
@@ -503,7 +583,7 @@ int32_t Data4Mess::ToggleDeleted()
         Recall();
         const std::string code(incoming ? kInBoxCode : !unread ? kSentCode : kOutBoxCode);
         SetCode(code);
-        Flush();
+        CommitRow();
         if (TMessCache* cached = FindMessCache(record))
             cached->message->Properties().cabinetCode = code;
         if (unread)
@@ -515,7 +595,7 @@ int32_t Data4Mess::ToggleDeleted()
             AdjustUnreadCount(-1);
         SetCode(kTrashCode);
         Delete();
-        Flush();
+        CommitRow();
         if (TMessCache* cached = FindMessCache(record))
             cached->message->Properties().cabinetCode = kTrashCode;
         if (unread)
@@ -540,7 +620,7 @@ void Data4Mess::MoveToCabinet(int32_t record, std::string_view code)
     }
     if (IsDeleted())
         ToggleDeleted();
-    const bool incoming = IsIncoming();
+    const bool incoming = RowIsIncoming();
     const bool sent = FieldByName("READ").IsTrue();
     std::string target(TrimRight(code));
     if (target == kSystemBoxCode)
@@ -557,7 +637,7 @@ void Data4Mess::MoveToCabinet(int32_t record, std::string_view code)
         AdjustCabinetUnreadCount(*this, incoming, target, +1);
     }
     SetCode(target);
-    Flush();
+    CommitRow();
     const TMessCacheRef cached(record, true);
     cached.Get().Properties().cabinetCode = target;
     if (RecordNumber() != record)
@@ -572,14 +652,14 @@ void Data4Mess::SetRead(bool value)
         return;
     if (FieldByName("READ").IsTrue() == value)
         return;
-    if (IsOutgoing()) {
+    if (!RowIsIncoming()) {
         if (value)
             AdjustUnreadCount(-1);
         SetReadColumn(value);
         // A deleted row stays in the Trash.
         const std::string_view code = IsDeleted() ? kTrashCode : value ? kSentCode : kOutBoxCode;
         SetCode(code);
-        Flush();
+        CommitRow();
         if (TMessCache* cached = FindMessCache(record))
             cached->message->Properties().cabinetCode = code;
         Notify(Notice::RowChanged, Audience::Messages, record);
@@ -587,13 +667,13 @@ void Data4Mess::SetRead(bool value)
             AdjustUnreadCount(+1);
         return;
     }
-    if (value && (GetFlags() & TMessProperties::kFlagHeld) != 0)
+    if (value && (RowFlags() & TMessProperties::kFlagHeld) != 0)
         return;
     if (RecordNumber() != record)
         Go(record);
     AdjustUnreadCount(value ? -1 : +1);
     SetReadColumn(value);
-    Flush();
+    CommitRow();
     Notify(Notice::ReadChanged, Audience::Messages, record);
 }
 
@@ -607,7 +687,7 @@ int32_t Data4Mess::ToggleRead()
 
 void Data4Mess::MarkRead()
 {
-    if (HasCurrentRow() && IsIncoming())
+    if (HasCurrentRow() && RowIsIncoming())
         SetRead(true);
 }
 

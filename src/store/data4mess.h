@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,21 +75,39 @@ public:
 
     /// The next free id: one above every id in the table, those of deleted rows included.
     std::string NextMessageId();
+    /// For when ids were changed in place, or the table was opened again: the next id is looked up afresh.
+    void ForgetHighestId() { idCount_ = -1; }
 
 private:
-    bool WriteColumns(TQuilMessage& message);
-    bool WriteBody(const TQuilMessage& message);
+    /// Gives a message without a cabinet its system cabinet, and an outgoing one the sent state of its cabinet.
+    void FileMessage(TQuilMessage& message);
+    void WriteColumns(const TQuilMessage& message);
+    void WriteBody(const TQuilMessage& message);
     void ReadColumns(TQuilMessage& message);
     void ReadFields(TQuilMessage& message);
     bool ReadBodyStream(TQuilMessage& message);
     bool ConvertOldRow(TQuilMessage& message);
     void FixSentState(TQuilMessage& message);
+    /// Hands the current record to the system. The index, which is rebuilt after an unclean exit, follows at the
+    /// next turn of the event loop, so that a burst of rows costs one index flush.
+    bool CommitRow();
+    void AbandonRow();
+    void RequestIndexFlush();
+    /// Read from the columns, without loading the message.
+    bool RowIsIncoming();
+    int32_t RowFlags();
     std::string GetCode();
     void SetCode(std::string_view code);
     /// Overwrites the memo that a row no longer points to, so that no clear copy of a body stays behind.
     void WipeMemo(const TMemoLocation& location);
 
     TFilingCabinetTable* cabinets_ = nullptr;
+    /// The highest id, as it was when the table had `idCount_` records.
+    int64_t highestId_ = 0;
+    int32_t idCount_ = -1;
+    bool indexFlushQueued_ = false;
+    /// Tells a queued index flush whether the table still lives.
+    std::shared_ptr<Data4Mess*> self_ = std::make_shared<Data4Mess*>(this);
 };
 
 /// Fills KEY1 (subject), KEY2 (sender) and KEY3 (recipient) of the current row.

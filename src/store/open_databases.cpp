@@ -49,6 +49,17 @@ std::optional<std::string> ProbeTable(const Path& path, bool openIndex)
     }
 }
 
+/// Whether another opener holds the table's data file.
+bool IsHeldElsewhere(const Path& dataFile)
+{
+    try {
+        TFile file(dataFile, TFile::Mode::Read);
+        return !file.TryLock();
+    } catch (const TFileError&) {
+        return false;
+    }
+}
+
 /// Moves a damaged table's files out of the way, so that a new table can be made without losing them.
 void SetTableAside(const Path& path, std::string_view description)
 {
@@ -72,6 +83,34 @@ bool CannotContinue()
 {
     ShowError("Unable to continue", "Database Error");
     return false;
+}
+
+/// Builds the table anew from its definition, with the rows of the old files.
+bool RebuildTable(DataDictionary& dictionary, Data4& table, std::string_view name, const Path& path)
+{
+    TDbContext& context = *dictionary.Context();
+    context.errorCode = 0;
+    table.Close();
+    table = Data4();
+    ShowTableProgress(name, static_cast<int>(TableStage::Rebuilding));
+    try {
+        // The rows are read without the index, which is made anew.
+        context.autoOpenIndex = false;
+        Data4 old;
+        old.Open(context, path);
+        context.autoOpenIndex = true;
+        if (old.IsOpen() && dictionary.MigrateTable(old, std::string(name)))
+            table = old;
+    } catch (const TError&) {
+    } catch (const std::exception&) {
+    }
+    context.autoOpenIndex = true;
+    ShowTableProgress(name, static_cast<int>(TableStage::Rebuilt));
+    if (!table.IsOpen()) {
+        ShowError("Rebuild failed\r\nUnable to continue", "Database Rebuild Error");
+        return false;
+    }
+    return true;
 }
 
 TOldRule ReadOldRule(Data4& table)
@@ -162,16 +201,10 @@ void SetWelcomeImporter(TWelcomeImporter importer)
 bool ShowTableProgress(std::string_view name, int stage)
 {
     switch (static_cast<TableStage>(stage)) {
-    case TableStage::Restructuring:
-        TQuilletConfig::SetProgressText(Concat("Restructuring ", name, " ..."));
-        break;
-    case TableStage::Rebuilding:
-        TQuilletConfig::SetProgressText(Concat("Rebuilding ", name, " ..."));
-        break;
+    case TableStage::Restructuring: TQuilletConfig::SetProgressText(Concat("Restructuring ", name, " ...")); break;
+    case TableStage::Rebuilding: TQuilletConfig::SetProgressText(Concat("Rebuilding ", name, " ...")); break;
     case TableStage::Restructured:
-    case TableStage::Rebuilt:
-        TQuilletConfig::SetProgressText("Done");
-        break;
+    case TableStage::Rebuilt: TQuilletConfig::SetProgressText("Done"); break;
     }
     return true;
 }
@@ -182,7 +215,14 @@ bool OpenDatabaseTable(DataDictionary& dictionary, bool createSilently, bool rei
     TQuilletConfig::SetProgressText(Concat(reindex ? "Reindexing " : "Opening ", description));
     const Path path = TConfigBase::GetDataDirectory() / std::string(name);
     // The kit would make a new table over one it cannot open; a table that exists is checked first.
-    if (FileExists(TDbfTable::DataPath(path)) && ProbeTable(path, !reindex)) {
+    const Path dataFile = TDbfTable::DataPath(path);
+    const bool openHere = dictionary.Context() && dictionary.Context()->FindByAlias(dataFile.stem().native());
+    if (!openHere && FileExists(dataFile) && IsHeldElsewhere(dataFile)) {
+        ShowError(Concat(dataFile.native(), " is in use by another program"),
+                  Concat("Error Opening ", description, " Database"));
+        return CannotContinue();
+    }
+    if (!openHere && FileExists(dataFile) && ProbeTable(path, !reindex)) {
         if (const std::optional<std::string> why = ProbeTable(path, false)) {
             if (!AskToRebuild(*why, description))
                 return CannotContinue();
@@ -200,23 +240,7 @@ bool OpenDatabaseTable(DataDictionary& dictionary, bool createSilently, bool rei
     } catch (const TDbKitError& error) {
         if (!AskToRebuild(error.what(), description))
             return CannotContinue();
-        if (dictionary.Context())
-            dictionary.Context()->errorCode = 0;
-        table.Close();
-        table = Data4();
-        ShowTableProgress(name, static_cast<int>(TableStage::Rebuilding));
-        try {
-            dictionary.MigrateTable(table, std::string(name));
-        } catch (const std::exception&) {
-            table = Data4();
-        } catch (const TError&) {
-            table = Data4();
-        }
-        ShowTableProgress(name, static_cast<int>(TableStage::Rebuilt));
-        if (!table.IsOpen()) {
-            ShowError("Rebuild failed\r\nUnable to continue", "Database Rebuild Error");
-            return false;
-        }
+        return RebuildTable(dictionary, table, name, path);
     }
     return true;
 }
@@ -234,6 +258,11 @@ void MigrateRuleTables(DataDictionary& dictionary)
         !FileExists(TDbfTable::DataPath(BuildDataFilePath(std::string(kOldRuleTable)))) || !Hooks().ruleConverter)
         return;
     TQuilletConfig::SetProgressText("Reindexing Rules");
+    // A table that cannot be read is not to be made anew over the user's old rules.
+    if (const std::optional<std::string> why = ProbeTable(BuildDataFilePath(std::string(kOldRuleTable)), false)) {
+        ShowInformation(*why, "xmsg () Open");
+        return;
+    }
     Data4 table;
     try {
         table = dictionary.Open(kOldRuleTable, true, false);
@@ -287,14 +316,13 @@ bool OpenDatabases(TSkein& skein, bool reindex)
     LoadCabinetFile(skein);
     MigrateRuleTables(skein);
 
-    Data4Mess& mess = skein.GetMessageTable();
-    bool opened = OpenDatabaseTable(skein, true, rebuildIndexes, mess, "MESS", "Messages") &&
-                  OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetAddressTable(), "ADDR", "Address Book") &&
-                  OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetGroupTable(), "GRPITEM",
-                                    "Address Book Groups");
-    mess.SetCabinets(&skein.GetCabinets());
-    SetMessCacheTable(&mess);
-    OpenMessCache();
+    Data4 mess;
+    const bool opened =
+        OpenDatabaseTable(skein, true, rebuildIndexes, mess, "MESS", "Messages") &&
+        OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetAddressTable(), "ADDR", "Address Book") &&
+        OpenDatabaseTable(skein, true, rebuildIndexes, skein.GetGroupTable(), "GRPITEM", "Address Book Groups");
+    skein.SetMessageTable(mess);
+    mess = Data4(); // the data object holds the table alone, so that closing it lets the files go
     if (!opened) {
         TQuilletConfig::EndProgress();
         return false;
@@ -317,8 +345,9 @@ bool MarkCleanExit(TSkein& skein)
     CloseMessCache();
     skein.GetCabinets().SaveIfChanged();
     skein.CloseAllTables();
-    for (Data4* table : {static_cast<Data4*>(&skein.GetMessageTable()), &skein.GetAddressTable(), &skein.GetGroupTable()})
-        *table = Data4();
+    skein.SetMessageTable(Data4());
+    skein.GetAddressTable() = Data4();
+    skein.GetGroupTable() = Data4();
     TQuilletConfig::WriteInt("General", "ExitOk", 1);
     return TQuilletConfig::Flush();
 }

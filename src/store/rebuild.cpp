@@ -53,13 +53,23 @@ std::vector<int32_t> RecordsInOrder(Data4& table, const char* tag)
     return records;
 }
 
-std::string NextFreeId(Data4& table, std::string_view idTag, std::string_view idField)
-{
-    // Message ids also count those in the Trash, so that no new id meets a deleted row's.
-    if (auto* mess = dynamic_cast<Data4Mess*>(&table))
-        return mess->NextMessageId();
-    return NextKeyValue(table, kIdWidth, std::string(idTag), std::string(idField));
-}
+/// Gives ids above every id in the table, those of deleted rows included, so that no id is given twice.
+class TFreeIds {
+public:
+    TFreeIds(Data4& table, std::string_view idField)
+    {
+        table.SelectTag(nullptr);
+        for (int32_t record = 1; record <= table.RecordCount(); ++record) {
+            table.Go(record);
+            highest_ = std::max<int64_t>(highest_, ParseLong(Trim(table.FieldByName(idField).GetText())));
+        }
+    }
+
+    std::string Next() { return Format("%0*lld", static_cast<int>(kIdWidth), static_cast<long long>(++highest_)); }
+
+private:
+    int64_t highest_ = 0;
+};
 
 std::string FieldText(Data4& table, std::string_view name)
 {
@@ -69,7 +79,8 @@ std::string FieldText(Data4& table, std::string_view name)
 void CheckCabinets(TSkein& skein, std::ostream& log)
 {
     TFilingCabinetTable& cabinets = skein.GetCabinets();
-    OpenProgress("Checking Filing Cabinet Database", 1, std::max<int64_t>(static_cast<int64_t>(cabinets.GetCount()), 1));
+    OpenProgress("Checking Filing Cabinet Database", 1,
+                 std::max<int64_t>(static_cast<int64_t>(cabinets.GetCount()), 1));
     SetProgressPosition(0);
     log << "Filing Cabinets" << '\n';
     std::set<std::string> seen;
@@ -81,8 +92,8 @@ void CheckCabinets(TSkein& skein, std::ostream& log)
             log << "\tChanged to <" << cabinet.GetCode() << ">" << '\n';
         }
         seen.insert(std::string(TrimRight(cabinet.GetCode())));
-        log << cabinet.GetID() << ":" << cabinet.GetOrderKey() << ":" << cabinet.GetCode() << ":"
-            << cabinet.GetName() << '\n';
+        log << cabinet.GetID() << ":" << cabinet.GetOrderKey() << ":" << cabinet.GetCode() << ":" << cabinet.GetName()
+            << '\n';
         StepProgress();
     }
     cabinets.Save();
@@ -281,8 +292,9 @@ void CheckMessageIds(Data4& table, std::string_view idField, std::string_view id
         table.FieldByName(idField).Assign(kBadId);
         table.Flush();
     }
+    TFreeIds freeIds(table, idField);
     for (const int32_t record : bad) {
-        const std::string fresh = NextFreeId(table, idTag, idField);
+        const std::string fresh = freeIds.Next();
         table.Go(record);
         table.FieldByName(idField).Assign(fresh);
         table.Flush();
@@ -308,7 +320,7 @@ void CheckMessageIds(Data4& table, std::string_view idField, std::string_view id
                 continue;
             table.Go(rows[first].record);
             const std::string keptKey = FieldText(table, keyField);
-            const std::string fresh = NextFreeId(table, idTag, idField);
+            const std::string fresh = freeIds.Next();
             table.Go(rows[next].record);
             table.FieldByName(idField).Assign(fresh);
             table.Flush();
@@ -320,6 +332,8 @@ void CheckMessageIds(Data4& table, std::string_view idField, std::string_view id
         first = next;
     }
     table.SelectTag(tag.c_str());
+    if (auto* mess = dynamic_cast<Data4Mess*>(&table))
+        mess->ForgetHighestId();
 }
 
 void RepairGroupItems(TSkein& skein, const std::string& oldId, const std::string& newId)
@@ -358,11 +372,13 @@ bool RebuildDatabases(TSkein& skein, bool skipDialog)
                     "Rebuild");
     if (choice.cabinets)
         CheckCabinets(skein, log);
-    if (choice.addresses) {
+    // A table that is not open has nothing to check.
+    if (choice.addresses && skein.GetAddressTable().IsOpen()) {
         CheckAddresses(skein, log);
-        CheckGroupItems(skein, log);
+        if (skein.GetGroupTable().IsOpen())
+            CheckGroupItems(skein, log);
     }
-    if (choice.messages) {
+    if (choice.messages && skein.GetMessageTable().IsOpen()) {
         CloseMessCache();
         const bool wasOpen = skein.GetMessageTable().IsOpen();
         const bool completed = CheckMessages(skein, log);

@@ -1,25 +1,23 @@
 #include "store/skein.h"
 
 #include "mime/mime_object.h"
-#include "platform/locations.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "store/mess_cache.h"
 
-#include <cerrno>
+#include <QCoreApplication>
 
 #include <array>
-#include <random>
+#include <cerrno>
 
 namespace quillet {
 namespace {
 
-TSkein* instance = nullptr;
-
 constexpr std::string_view kDataDictionaryFile = "DATADIC.INI";
 constexpr std::array<std::string_view, 4> kShippedFiles = {kDataDictionaryFile, "htmlchar.chr", "apptype.txt",
                                                            "welcome.msg"};
-constexpr std::string_view kApplicationTypesFile = "apptype.txt";
+constexpr int kProbeAttempts = 100;
 
 int DictionaryVersion(const std::optional<std::string>& text)
 {
@@ -31,22 +29,21 @@ void LayShippedFile(const Path& from, const Path& to)
     const std::optional<std::string> shipped = ReadFileIfExists(from);
     if (!shipped)
         return;
-    if (FileExists(to)) {
-        if (to.filename() != kDataDictionaryFile || DictionaryVersion(shipped) <= DictionaryVersion(ReadFile(to)))
-            return;
-    }
+    if (FileExists(to) &&
+        (to.filename() != kDataDictionaryFile || DictionaryVersion(shipped) <= DictionaryVersion(ReadFile(to))))
+        return;
     ReplaceFile(to, *shipped);
 }
 
-/// A name in the directory that no file has yet.
-std::optional<TFile> CreateProbeFile(const Path& directory)
+/// A file in the directory under a name that no file had; nothing when none can be made there.
+std::optional<Path> CreateProbeFile(const Path& directory)
 {
-    constexpr int kAttempts = 8;
-    std::random_device random;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const Path probe = directory / Concat("~ql", Format("%08x", static_cast<unsigned>(random())), ".tmp");
+    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        const Path probe =
+            directory / Format(".probe-%d-%d", static_cast<int>(QCoreApplication::applicationPid()), attempt);
         try {
-            return TFile(probe, TFile::Mode::CreateNew);
+            TFile(probe, TFile::Mode::CreateNew);
+            return probe;
         } catch (const TFileError& error) {
             if (error.Code() != EEXIST)
                 return std::nullopt;
@@ -56,10 +53,10 @@ std::optional<TFile> CreateProbeFile(const Path& directory)
 }
 
 /// One word of a desktop entry's command line, quoted as the desktop entry format asks.
-std::string QuoteExecArgument(std::string_view word)
+std::string DesktopQuoted(const Path& path)
 {
     std::string quoted = "\"";
-    for (const char c : word) {
+    for (const char c : path.string()) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += '\\';
         quoted += c;
@@ -71,36 +68,60 @@ std::string QuoteExecArgument(std::string_view word)
 
 } // namespace
 
+TSkein& Skein()
+{
+    static TSkein skein;
+    return skein;
+}
+
 TSkein::TSkein()
 {
-    instance = this;
+    // The cache and the store's hooks are made first, so that they outlive the global object.
+    FlushMessListCache();
+    SharedEmptyMessCache();
+    OpenMessCache();
 }
 
-TSkein::~TSkein()
+TSkein::~TSkein() = default;
+
+void LayShippedFiles(const Path& resourceDirectory, const Path& dataDirectory)
 {
-    if (instance == this)
-        instance = nullptr;
+    for (const std::string_view name : kShippedFiles)
+        LayShippedFile(resourceDirectory / name, dataDirectory / name);
 }
 
-TSkein* TSkein::Instance()
+void RegisterApplicationTypes(std::string_view text)
 {
-    return instance;
+    while (!text.empty()) {
+        const std::string_view line = Trim(TrimRight(TakeLine(text), "\r"));
+        std::vector<std::string_view> fields = Split(line, ',');
+        fields.resize(std::max<size_t>(fields.size(), 3));
+        const std::string_view subtype = Trim(fields[0]);
+        if (!subtype.empty())
+            TMimeApplicationObject::RegisterType(subtype, fields[1], fields[2]);
+    }
 }
 
-bool TSkein::InitAppData(const Path& moduleFileName, const Path& dataDirectory)
+bool TSkein::InitAppData(const Path& dataDirectory, const Path& moduleFileName)
 {
     MakeDirectory(dataDirectory);
     LayShippedFiles(GetResourceDirectory(), dataDirectory);
-    Initialize(dataDirectory);
+    TConfigBase::Initialize(dataDirectory);
+    // Table definitions, logs and the welcome message are named relative to it.
+    std::filesystem::current_path(GetDataDirectory());
     if (IsFirstRun())
         WriteInt("Setup", "Welcome", 1);
     appDirectory_ = moduleFileName.empty() ? Path() : std::filesystem::absolute(moduleFileName).parent_path();
-    WriteString("FHCAPPS", "AppDir", appDirectory_.native());
-    WriteString("General", "AppDir", GetDataDirectory().native());
-    TMimeApplicationObject::ClearTypes();
+    WriteString("FHCAPPS", "AppDir", appDirectory_.string());
+    WriteString("General", "AppDir", GetDataDirectory().string());
     TMimeApplicationObject::RegisterType("octet-stream", "", "Any Binary data");
     TMimeApplicationObject::RegisterType("postscript", "PS", "Postscript files");
-    LoadApplicationTypes(BuildDataFilePath(std::string(kApplicationTypesFile)));
+    try {
+        if (const std::optional<std::string> types = ReadFileIfExists(BuildDataFilePath("apptype.txt")))
+            RegisterApplicationTypes(*types);
+    } catch (const TFileError&) {
+        // An unreadable list leaves the built-in types.
+    }
     return true;
 }
 
@@ -108,92 +129,61 @@ void TSkein::CheckDownloadDir()
 {
     const bool isDefault = !HasKey("Config", "DownloadDir");
     const std::string directory = GetDownloadDir();
-    const Path path = directory.empty() ? Path(".") : Path(directory);
+    const Path absolute = std::filesystem::absolute(BuildDataFilePath(directory.empty() ? "." : directory));
     // The default folder is the program's own to make.
-    if (isDefault && !std::filesystem::exists(path)) {
+    if (isDefault && !std::filesystem::exists(absolute)) {
         try {
-            MakeDirectory(path);
+            MakeDirectory(absolute);
         } catch (const TFileError&) {
         }
     }
-    std::optional<TFile> probe = CreateProbeFile(path);
-    SetDownloadDir(directory);
+    const std::optional<Path> probe = CreateProbeFile(absolute);
+    WriteString("Config", "DownloadDir", directory);
     if (!probe) {
         ShowWarning(Concat("Directory <", directory, "> not accessible\r\n",
                            "File downloads will fail until this is rectified"),
                     "Download Directory Error");
     } else {
-        const Path probePath = probe->GetPath();
-        probe.reset();
-        RemoveFile(probePath);
-        std::error_code error;
-        const Path absolute = std::filesystem::absolute(path, error).lexically_normal();
-        const std::string chosen = error ? directory : Concat(TrimRight(absolute.native(), "/"), "/");
-        SetDownloadDir(chosen);
-        TMimeObject::SetDownloadDirectory(chosen);
+        RemoveFile(*probe);
+        std::string path = absolute.lexically_normal().string();
+        if (!path.ends_with('/'))
+            path += '/';
+        SetDownloadDir(path);
+        TMimeObject::SetDownloadDirectory(path);
     }
     Signals().BalloonHelpSwitched(GetBallonHelpOn() != 0);
-    RegisterMailtoHandler(GetAppModuleFileName(), GetUserDataHome() / "applications");
+    RegisterMailtoHandler(GetUserDataHome() / "applications");
     GetMainWindow();
 }
 
-QObject* TSkein::GetMainWindow() const
+bool RegisterMailtoHandler(const Path& applicationsDirectory, const Path& program)
 {
-    return TQuilletConfig::GetMainWindow();
-}
-
-bool TSkein::Shutdown()
-{
-    Close();
-    return true;
-}
-
-void LayShippedFiles(const Path& resourceDirectory, const Path& dataDirectory)
-{
-    for (const std::string_view name : kShippedFiles)
-        LayShippedFile(resourceDirectory / std::string(name), dataDirectory / std::string(name));
-}
-
-void LoadApplicationTypes(const Path& file)
-{
-    const std::optional<std::string> text = ReadFileIfExists(file);
-    if (!text)
-        return;
-    for (const std::string_view rawLine : SplitLines(*text)) {
-        const std::string_view line = Trim(TrimRight(rawLine, "\r"));
-        const std::vector<std::string_view> fields = Split(line, ',');
-        const auto field = [&fields](size_t at) { return at < fields.size() ? fields[at] : std::string_view(); };
-        const std::string_view subtype = Trim(field(0));
-        if (!subtype.empty())
-            TMimeApplicationObject::RegisterType(subtype, field(1), field(2));
-    }
-}
-
-bool RegisterMailtoHandler(const Path& program, const Path& applicationsDirectory)
-{
-    const std::string entry = Concat("[Desktop Entry]\n"
-                                     "Type=Application\n"
-                                     "Name=Quillet\n"
-                                     "GenericName=Mail Client\n"
-                                     "Comment=URL:MailTo Protocol\n"
-                                     "Icon=internet-mail\n"
-                                     "Exec=",
-                                     QuoteExecArgument(program.native()),
-                                     " /n /nTo %u\n"
-                                     "MimeType=x-scheme-handler/mailto;\n"
-                                     "Categories=Network;Email;\n"
-                                     "NoDisplay=true\n"
-                                     "Terminal=false\n");
-    const Path file = applicationsDirectory / std::string(kMailtoDesktopEntry);
+    const std::string entry =
+        Concat("[Desktop Entry]\nType=Application\nName=Quillet\nGenericName=Mail Client\n",
+               "Comment=URL:MailTo Protocol\nIcon=internet-mail\n", "Exec=", DesktopQuoted(program), " /n /nTo %u\n",
+               "MimeType=x-scheme-handler/mailto;\nCategories=Network;Email;\nNoDisplay=true\n", "Terminal=false\n");
     try {
+        const Path file = applicationsDirectory / kMailtoDesktopEntry;
         if (ReadFileIfExists(file) == entry)
             return true;
         MakeDirectory(applicationsDirectory);
         ReplaceFile(file, entry);
+        return true;
     } catch (const TFileError&) {
         return false;
     }
+}
+
+bool TSkein::Shutdown()
+{
+    TConfigBase::Close();
     return true;
+}
+
+void TSkein::SetMessageTable(const Data4& table)
+{
+    messages_.reset();
+    messages_ = std::make_unique<Data4Mess>(table, &cabinets_);
 }
 
 } // namespace quillet

@@ -246,3 +246,112 @@ TEST(DbfTable, AKilledWriterLeavesEveryEarlierRowReadable)
 
 } // namespace
 } // namespace quillet
+
+namespace quillet {
+namespace {
+
+/// The records of a table as (first column, memo) pairs, in record order.
+std::vector<std::pair<std::string, std::string>> Contents(const Path& path)
+{
+    TDbfTable table(path);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (uint32_t record = 1; record <= table.RecordCount(); ++record) {
+        table.Go(record);
+        rows.emplace_back(std::string(TrimRight(table.FieldBytes(0))), table.MemoText(4));
+    }
+    return rows;
+}
+
+TEST(DbfTable, PackAndMemoCompressionAreAllOrNothing)
+{
+    const TScratchDirectory scratch;
+    const Path path = scratch / "T";
+    TDbfTable::Create(path, kFields, kTags);
+    {
+        TDbfTable table(path);
+        for (int i = 1; i <= 6; ++i) {
+            table.AppendBlank();
+            table.Assign(0, Format("%08d", i));
+            table.AssignMemo(4, std::string(static_cast<size_t>(50 * i), static_cast<char>('a' + i)));
+            table.AssignMemo(4, std::string(static_cast<size_t>(60 * i), static_cast<char>('a' + i)));
+            if (i % 2 == 0)
+                table.Delete();
+        }
+    }
+    const auto before = Contents(path);
+    auto packed = before;
+    std::erase_if(packed, [](const auto& row) { return ParseLong(row.first) % 2 == 0; });
+    for (const bool compress : {false, true}) {
+        for (int allowed = 0; allowed < 30; ++allowed) {
+            const std::string saved[] = {ReadFile(scratch / "T.DBF"), ReadFile(scratch / "T.FPT")};
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SetWriteHook([allowed](const Path&) mutable {
+                    if (allowed-- <= 0)
+                        _exit(0);
+                });
+                TDbfTable table(path);
+                compress ? table.CompressMemo() : table.Pack();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            const auto after = Contents(path);
+            if (compress)
+                ASSERT_EQ(after, before) << "compression stopped after " << allowed << " writes";
+            else
+                ASSERT_TRUE(after == before || after == packed) << "pack stopped after " << allowed << " writes";
+            EXPECT_EQ(Walk(*std::make_unique<TDbfTable>(path), "All").size(), after.size());
+            ReplaceFile(scratch / "T.DBF", saved[0]);
+            ReplaceFile(scratch / "T.FPT", saved[1]);
+            RemoveFile(scratch / "T.CDX");
+            TDbfTable(path, TDbfTable::TOptions{.openIndex = false}).CreateIndex(kTags);
+        }
+    }
+    TDbfTable(path).CompressMemo();
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_LT(ReadFile(scratch / "T.FPT").size(), before.size() * 700);
+}
+
+TEST(DbfTable, RandomDamageGivesErrorsAndNeverCrashes)
+{
+    const TScratchDirectory scratch;
+    const Path path = scratch / "T";
+    TDbfTable::Create(path, kFields, kTags);
+    {
+        TDbfTable table(path);
+        for (int i = 0; i < 400; ++i) {
+            table.AppendBlank();
+            table.Assign(0, Format("%08d", i));
+            table.Assign(1, Format("name %d", i * 7919 % 400));
+            table.AssignMemo(4, Format("memo %d", i));
+        }
+    }
+    const std::string files[] = {"T.DBF", "T.FPT", "T.CDX"};
+    std::vector<std::string> originals;
+    for (const std::string& file : files)
+        originals.push_back(ReadFile(scratch / file));
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        const size_t which = random() % 3;
+        std::string damaged = originals[which];
+        for (int flips = 0; flips < 8; ++flips)
+            damaged[random() % damaged.size()] = static_cast<char>(random());
+        ReplaceFile(scratch / files[which], damaged);
+        try {
+            TDbfTable table(path, TDbfTable::TOptions{.readOnly = true});
+            for (std::string_view tag : {"All", "Name", "FC"}) {
+                table.SelectTag(table.FindTag(tag));
+                for (int result = table.Top(); result == kit::kSuccess && !table.IsEof(); result = table.Skip(1))
+                    table.MemoText(4);
+                table.Seek("name 3");
+            }
+        } catch (const TDbKitError&) {
+        }
+        ReplaceFile(scratch / files[which], originals[which]);
+    }
+}
+
+} // namespace
+} // namespace quillet

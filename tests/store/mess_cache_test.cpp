@@ -20,7 +20,8 @@ protected:
 TEST_F(MessCacheTest, HandlesOutsideTheTableOrNotLoadedAreEmpty)
 {
     Fill(2);
-    for (const auto& [record, load] : {std::pair{0, true}, std::pair{3, true}, std::pair{-5, true}, std::pair{2, false}}) {
+    for (const auto& [record, load] :
+         {std::pair{0, true}, std::pair{3, true}, std::pair{-5, true}, std::pair{2, false}}) {
         const TMessCacheRef handle(record, load);
         EXPECT_TRUE(handle.IsEmpty()) << record;
         EXPECT_FALSE(handle);
@@ -71,7 +72,9 @@ TEST_F(MessCacheTest, ReleasingOrClosingLeavesHeldMessagesUsable)
 {
     Fill(2);
     const TMessCacheRef held(1, true);
-    { const TMessCacheRef unheld(2, true); }
+    {
+        const TMessCacheRef unheld(2, true);
+    }
     ReleaseMessCache(1);
     ReleaseMessCache(2);
     EXPECT_NE(FindMessCache(1), nullptr);

@@ -76,7 +76,8 @@ TEST_F(MessTableTest, AMessageWithEveryPartSurvivesTheRowAndAReopen)
     message.Properties().priority = 3;
     message.Properties().readReceipt = true;
     message.Properties().sendAsRtf = true;
-    message.SetTxBodyBuffer(std::string(5000, 'x') + std::string("\0\x01", 2));
+    // Past the size at which memos were once written in chunks.
+    message.SetTxBodyBuffer(std::string(40000, 'x') + std::string("\0\x01", 2));
     message.Tags().AddTag(11, "Important", 4);
     message.SetExtraText("extra");
     message.AddAttachment(TQuilAttachment("/tmp/a.pdf", "The report"));
@@ -263,6 +264,26 @@ TEST_F(MessTableTest, AnOldRowIsConvertedAndRewritten)
     EXPECT_EQ(in.ReadLong(), kMessBodyVersion);
 }
 
+TEST_F(MessTableTest, AnOldMimeRowHandsItsPartTreeToTheConverter)
+{
+    TMimeMultipartObject tree("mixed");
+    tree.Add(std::make_unique<TMimeTextObject>()).SetText("old part", "8Bit");
+    opstream out;
+    tree.WriteTree(out);
+    const int32_t mime = RawRow("MIME-Version\n1.0\nSubject\nold mime\n", out.TakeBlock());
+    const int32_t broken = RawRow("MIME-Version\n1.0\nSubject\nbroken\n", "not a tree");
+    std::vector<std::string> seen;
+    SetMessDataConverter([&](TMessData& data, TQuilMessage& into) {
+        seen.push_back(data.IsMime() ? data.GetMimeTree()->GetPart(0).GetText() : data.GetText());
+        into.SetBodyString(seen.back());
+        return true;
+    });
+    Read(mime);
+    Read(broken);
+    SetMessDataConverter({});
+    EXPECT_THAT(seen, ::testing::ElementsAre("old part", "not a tree"));
+}
+
 TEST_F(MessTableTest, NoRowMeansNoWriteAndAResetMessage)
 {
     TQuilMessage message = Incoming("nowhere");
@@ -291,8 +312,25 @@ TEST_F(MessTableTest, AFailedWriteIsReported)
         }
         EXPECT_TRUE(failed);
     }
+    {
+        const TFullDisk full(1);
+        TQuilMessage next = Incoming("no room");
+        next.SetBodyString(std::string(10000, 'z'));
+        int32_t appended = 0;
+        try {
+            appended = mess_->AppendMessage(next);
+        } catch (const std::exception&) {
+            appended = -1;
+        }
+        EXPECT_EQ(appended, -1);
+    }
     Reopen();
     EXPECT_EQ(Read(first).GetHeaderValue("Subject"), "full disk");
+    for (int32_t record = 2; record <= mess_->RecordCount(); ++record) {
+        mess_->Go(record);
+        EXPECT_TRUE(mess_->IsDeleted()) << "a half-written row is shown as a message";
+    }
+    EXPECT_EQ(Unread(kInBoxCode), 1);
 }
 
 TEST_F(MessTableTest, RewritingARowRefreshesItsCachedMessage)

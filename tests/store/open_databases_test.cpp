@@ -1,5 +1,4 @@
 #include "skein_fixture.h"
-
 #include "store/rebuild.h"
 
 #include <gmock/gmock.h>
@@ -28,7 +27,7 @@ std::string StoredSetting(std::string_view key)
     return {};
 }
 
-class OpenDatabasesTest : public SkeinTest {};
+class OpenDatabasesTest : public DataObjectTest {};
 
 TEST_F(OpenDatabasesTest, AnEmptyDirectoryGetsItsTablesAndSystemCabinetsWithoutAQuestion)
 {
@@ -122,6 +121,53 @@ TEST_F(OpenDatabasesTest, AfterACrashTheIndexesAreRebuiltAndARebuildIsOfferedFor
     EXPECT_EQ(StoredCounts(), RecountRows());
 }
 
+TEST_F(OpenDatabasesTest, ADamagedOrOldIndexIsMadeAgainWithoutAQuestion)
+{
+    Open();
+    Append("alpha");
+    Append("beta");
+    MarkCleanExit(skein_);
+    const std::pair<int, std::string> cases[] = {
+        {kIndexesVersion, std::string(1024, '\x7f')},
+        {kIndexesVersion - 1, ""},
+    };
+    for (const auto& [version, damage] : cases) {
+        TQuilletConfig::WriteInt("Indexes", "Version", version);
+        if (!damage.empty())
+            ReplaceFile("MESS.CDX", damage);
+        Open();
+        EXPECT_TRUE(prompter_.Prompts().empty());
+        Mess().SelectTag("All");
+        EXPECT_EQ(Mess().Seek("00000002"), 0) << version;
+        EXPECT_EQ(Mess().RecordNumber(), 2);
+        EXPECT_EQ(TQuilletConfig::GetInt("Indexes", "Version", 0), kIndexesVersion);
+        MarkCleanExit(skein_);
+    }
+}
+
+TEST_F(OpenDatabasesTest, ARunThatIsKilledIsFoundOutAtTheNextStart)
+{
+    Open();
+    MarkCleanExit(skein_);
+    EXPECT_EXIT(
+        {
+            OpenDatabases(skein_, false);
+            Append("written before the kill");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    TConfigBase::Initialize(home_.GetPath()); // the next start reads what the killed run left on the disk
+    prompter_.WillAnswer(Answer::Yes);
+    Open();
+    ASSERT_EQ(prompter_.Prompts().size(), 1u);
+    EXPECT_EQ(prompter_.Prompts()[0].caption, "Previous Program Crash detected");
+    ASSERT_EQ(Mess().RecordCount(), 1);
+    Mess().Go(1);
+    EXPECT_EQ(Mess().FieldByName("KEY1").GetText(), "WRITTEN BEFORE THE KILL");
+    EXPECT_EQ(StoredCounts(), RecountRows());
+    EXPECT_EQ(Unread(kInBoxCode), 1);
+}
+
 TEST_F(OpenDatabasesTest, AnOldBuildVersionForcesTheRebuildWithoutAChoice)
 {
     Open();
@@ -155,10 +201,65 @@ TEST_F(OpenDatabasesTest, ADamagedTableIsSetAsideNeverOverwritten)
     EXPECT_EQ(Mess().RecordCount(), 0);
     bool keptAside = false;
     for (const auto& entry : std::filesystem::directory_iterator("."))
-        keptAside = keptAside || (entry.path().filename() != "MESS.DBF" && entry.path().native().find("MESS") !=
-                                                                                std::string::npos &&
-                                  ReadFile(entry.path()) == damaged);
+        keptAside =
+            keptAside || (entry.path().filename() != "MESS.DBF" &&
+                          entry.path().native().find("MESS") != std::string::npos && ReadFile(entry.path()) == damaged);
     EXPECT_TRUE(keptAside);
+}
+
+TEST_F(OpenDatabasesTest, AnOlderMessageTableIsRestructuredWithItsRows)
+{
+    std::optional<TTableDefinition> definition = GetDBStruct("MESS");
+    ASSERT_TRUE(definition);
+    definition->fields.resize(14); // before the FIELDS and BODY memos
+    {
+        TDbContext context;
+        Data4 table;
+        ASSERT_EQ(table.Create(context, "MESS", definition->fields, {}), 0);
+        table.AppendBlank();
+        table.FieldByName("ID").Assign("00000001");
+        table.FieldByName("FCID").Assign("__IN");
+        table.FieldByName("KEY1").Assign("OLD SUBJECT");
+        table.Flush();
+    }
+    TQuilletConfig::WriteInt("General", "ExitOk", 1);
+    TQuilletConfig::WriteInt("Indexes", "Version", kIndexesVersion);
+    Open();
+    EXPECT_THAT(prompter_.activity,
+                testing::IsSupersetOf({"Opening Databases", "Opening Messages", "Restructuring MESS ...", "Done",
+                                       "Opening Address Book", "Opening Address Book Groups"}));
+    ASSERT_EQ(Mess().RecordCount(), 1);
+    EXPECT_EQ(Mess().FieldCount(), 16);
+    Mess().Go(1);
+    EXPECT_EQ(Mess().FieldByName("KEY1").GetText(), "OLD SUBJECT");
+    EXPECT_TRUE(prompter_.Prompts().empty());
+}
+
+TEST_F(OpenDatabasesTest, ATableHeldByAnotherProgramIsLeftAlone)
+{
+    Open();
+    Append("alpha");
+    MarkCleanExit(skein_);
+    const std::string before = ReadFile("MESS.DBF");
+    TFile other("MESS.DBF", TFile::Mode::Read);
+    ASSERT_TRUE(other.TryLock());
+    EXPECT_FALSE(OpenDatabases(skein_, false));
+    EXPECT_THAT(prompter_.TakeTexts(), ElementsAre(HasSubstr("in use by another program"), "Unable to continue"));
+    EXPECT_EQ(ReadFile("MESS.DBF"), before);
+}
+
+TEST_F(OpenDatabasesTest, AnOldRuleTableThatCannotBeReadIsReportedAndKept)
+{
+    const std::string damaged = Concat("\x03", std::string(20, '\xff'));
+    ReplaceFile("CLSITEM.DBF", damaged);
+    bool converted = false;
+    SetOldRuleConverter([&](const std::vector<TOldRule>&, const std::vector<TOldRule>&) { converted = true; });
+    Open();
+    EXPECT_FALSE(converted);
+    ASSERT_FALSE(prompter_.Prompts().empty());
+    EXPECT_EQ(prompter_.Prompts()[0].caption, "xmsg () Open");
+    EXPECT_EQ(ReadFile("CLSITEM.DBF"), damaged);
+    SetOldRuleConverter({});
 }
 
 TEST_F(OpenDatabasesTest, SystemCabinetsGetTheirNamesBackAndUntypedAddressesBecomeAddresses)

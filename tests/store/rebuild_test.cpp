@@ -1,5 +1,4 @@
 #include "skein_fixture.h"
-
 #include "store/rebuild.h"
 
 #include <gmock/gmock.h>
@@ -12,7 +11,7 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-class RebuildTest : public SkeinTest {
+class RebuildTest : public DataObjectTest {
 protected:
     RebuildTest() { Open(); }
 
@@ -55,7 +54,8 @@ TEST_F(RebuildTest, AnUnreadableRowGoesToTheTrashAndTheCountsMatchTheRows)
     ASSERT_TRUE(RebuildDatabases(skein_, true));
     ASSERT_TRUE(Mess().IsOpen()) << "the tables are open again";
     EXPECT_THAT(Log(), HasSubstr(Concat("Message(", std::to_string(damaged_), ") was invalid\n")));
-    EXPECT_THAT(Log(), Not(HasSubstr(Concat("Message(", std::to_string(empty_), ")")))) << "an empty body is a valid message";
+    EXPECT_THAT(Log(), Not(HasSubstr(Concat("Message(", std::to_string(empty_), ")"))))
+        << "an empty body is a valid message";
     EXPECT_TRUE(Log().ends_with("Done\n"));
 
     Mess().Go(damaged_);
@@ -114,8 +114,8 @@ TEST_F(RebuildTest, DuplicateCabinetCodesGetNewOnes)
     ASSERT_TRUE(RebuildDatabases(skein_, false));
     EXPECT_NE(second.GetCode(), first.GetCode());
     EXPECT_NE(skein_.GetCabinets().FindByCode(second.GetCode()), nullptr);
-    EXPECT_THAT(Log(), HasSubstr(Concat("Duplicate Id <", first.GetCode(), "> in record ", std::to_string(second.GetID()), "\n\tChanged to <",
-                                        second.GetCode(), ">\n")));
+    EXPECT_THAT(Log(), HasSubstr(Concat("Duplicate Id <", first.GetCode(), "> in record ",
+                                        std::to_string(second.GetID()), "\n\tChanged to <", second.GetCode(), ">\n")));
     EXPECT_THAT(Log(), HasSubstr(Concat(std::to_string(first.GetID()), ":A:", first.GetCode(), ":Work\n")));
 }
 
@@ -170,6 +170,8 @@ TEST_F(AddressRebuildTest, IdsAreRepairedAndMembershipsFollowThem)
     const int32_t lettered = Address("12A45678", "2", "bob@example.org");
     const int32_t twin = Address("00000001", "2", "cy@example.org");
     const int32_t untyped = Address("00000050", "X", "dee@example.org");
+    const int32_t family = Address("7", "1", "family");
+    Member("7", "00000050");
     Member("00000001", "123");
     Member("00000001", "12A45678");
     Member("00000001", "00000050");
@@ -188,8 +190,9 @@ TEST_F(AddressRebuildTest, IdsAreRepairedAndMembershipsFollowThem)
     const std::string twinId = IdOf(twin);
     EXPECT_NE(twinId, "00000001");
     EXPECT_NE(twinId, fresh);
-    EXPECT_THAT(Log(), HasSubstr(Concat("Record ", std::to_string(twin), "\"friends\" shared duplicate id <00000001> with (", std::to_string(group),
-                                        "), replaced with <", twinId, ">\n")));
+    EXPECT_THAT(Log(),
+                HasSubstr(Concat("Record ", std::to_string(twin), "\"friends\" shared duplicate id <00000001> with (",
+                                 std::to_string(group), "), replaced with <", twinId, ">\n")));
     skein_.GetAddressTable().Go(untyped);
     EXPECT_EQ(skein_.GetAddressTable().FieldByName("TYPE").GetText(), "2");
     EXPECT_THAT(Log(), HasSubstr("Address dee@example.org, Bad Type <X>\n"));
@@ -197,24 +200,41 @@ TEST_F(AddressRebuildTest, IdsAreRepairedAndMembershipsFollowThem)
     EXPECT_EQ(skein_.GetAddressTable().FieldByName("KEY3").GetText(), "Met at the conferenc");
 
     using Row = std::pair<std::string, std::string>;
-    EXPECT_THAT(Memberships(), testing::UnorderedElementsAre(Row{"00000001", "00000123"}, Row{"00000001", "00000050"}))
-        << "the relinked member stays; the lettered id is not relinked; the twin and the unknown member go";
+    EXPECT_EQ(IdOf(family), "00000007");
+    EXPECT_THAT(Memberships(), testing::UnorderedElementsAre(Row{"00000001", "00000123"}, Row{"00000001", "00000050"},
+                                                             Row{"00000007", "00000050"}))
+        << "the relinked member and group stay; the lettered id is not relinked; the twin and the unknown member go";
     EXPECT_THAT(Log(), HasSubstr("Duplicate GroupId/AddrId Reference - deleted\n"));
     EXPECT_THAT(Log(), HasSubstr("Invalid AddrId Reference - deleted\n"));
 }
 
-TEST_F(RebuildTest, MessageIdsAboveTheShortRangeKeepTheirWholeValue)
+TEST_F(RebuildTest, MessageIdsKeepTheirWholeValueAndBadOnesGetIdsNoRowHas)
 {
-    const int32_t record = Append("big");
-    Mess().Go(record);
-    Mess().FieldByName("ID").Assign("40000");
-    Mess().Flush();
+    const auto withId = [this](std::string_view subject, std::string_view id) {
+        const int32_t record = Append(subject);
+        Mess().Go(record);
+        Mess().FieldByName("ID").Assign(id);
+        Mess().Flush();
+        return record;
+    };
+    const int32_t big = withId("big", "40000");
+    const int32_t trashed = withId("trashed", "00050000");
+    Mess().Go(trashed);
+    Mess().ToggleDeleted();
+    const int32_t lettered = withId("lettered", "ABCDEFGH");
+    const int32_t blank = withId("blank", "");
     std::ostringstream log;
     CheckMessageIds(Mess(), "ID", "All", "KEY1", {}, "Checking Message Database ID's", log);
-    Mess().Go(record);
-    EXPECT_EQ(Mess().FieldByName("ID").GetText(), "00040000");
+    const auto idOf = [this](int32_t record) {
+        Mess().Go(record);
+        return Mess().FieldByName("ID").GetText();
+    };
+    EXPECT_EQ(idOf(big), "00040000");
     EXPECT_THAT(log.str(), HasSubstr("BIG had badly aligned ID, replaced with (00040000)\n"));
-    EXPECT_EQ(Mess().NextMessageId(), "00040001");
+    EXPECT_EQ(idOf(lettered), "00050001") << "above the id of the row in the Trash";
+    EXPECT_EQ(idOf(blank), "00050002");
+    EXPECT_THAT(log.str(), HasSubstr("LETTERED had bad ID, replaced with (00050001)\n"));
+    EXPECT_EQ(Mess().NextMessageId(), "00050003");
 }
 
 } // namespace

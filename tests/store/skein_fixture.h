@@ -18,16 +18,24 @@
 
 namespace quillet {
 
+/// Also keeps what the program says it is busy with.
+class TRecordingPrompter : public TScriptedPrompter {
+public:
+    void ShowActivity(std::string_view text) override { activity.emplace_back(text); }
+
+    std::vector<std::string> activity;
+};
+
 /// A data directory with the shipped table definitions and the application's data object over it.
-class SkeinTest : public ::testing::Test {
+class DataObjectTest : public ::testing::Test {
 protected:
-    SkeinTest()
+    DataObjectTest()
     {
         ReplaceFile("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
         IgnoreToolBarPlacement = false;
     }
 
-    ~SkeinTest() override { MarkCleanExit(skein_); }
+    ~DataObjectTest() override { MarkCleanExit(skein_); }
 
     void Open(bool reindex = false) { ASSERT_TRUE(OpenDatabases(skein_, reindex)); }
 
@@ -82,7 +90,7 @@ protected:
     }
 
     TScratchHome home_;
-    TScriptedPrompter prompter_;
+    TRecordingPrompter prompter_;
     TSkein skein_;
 };
 
