@@ -46,17 +46,18 @@ int LeadingNumber(std::string_view text)
 
 } // namespace
 
-TSkeinSDIFrame::TSkeinSDIFrame()
+TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : skein_(skein)
 {
     setObjectName("mainFrame");
     setWindowTitle("Quillet");
     setWindowIcon(GetProgramIcon());
     setAcceptDrops(true);
     theFrame = this;
+    skein_.CheckDownloadDir();
 
     split_ = new TSplitWindow(this, true, kSplitPercent, kSplitPercent);
     split_->setObjectName("splitWindow");
-    AddBrowsePanes(*split_);
+    AddBrowsePanes(*split_, skein_);
     setCentralWidget(split_);
 
     BuildMenus();

@@ -14,6 +14,7 @@ class QSystemTrayIcon;
 namespace quillet {
 
 class TMemHarbor;
+class TSkein;
 class TSplitWindow;
 class TTaskBarIcon;
 
@@ -29,7 +30,7 @@ public:
     static constexpr int kFlashTickMs = 500;
     static constexpr char kPlacementKey[] = "FCBrowse";
 
-    TSkeinSDIFrame();
+    explicit TSkeinSDIFrame(TSkein& skein);
     ~TSkeinSDIFrame() override;
 
     /// Null while there is none.
@@ -78,6 +79,7 @@ private:
     void CmAutoCheck();
     void ToggleSetting(const char* section, const char* key);
 
+    TSkein& skein_;
     TSplitWindow* split_ = nullptr;
     std::unique_ptr<TMemHarbor> harbour_;
     std::unique_ptr<TTaskBarIcon> taskBarIcon_;

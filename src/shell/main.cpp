@@ -104,8 +104,6 @@ int main(int argc, char** argv)
     const Path dataDirectory = GetDefaultDataDirectory();
     try {
         MakeDirectory(dataDirectory);
-        // The tables and files are named relative to the data directory.
-        std::filesystem::current_path(dataDirectory);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quillet: %s\n", error.what());
         return kFailure;
@@ -121,11 +119,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    TSkein skein;
+    TSkein& skein = Skein();
     int result = kFailure;
     bool ended = false;
     try {
-        skein.InitAppData(GetAppModuleFileName(), dataDirectory);
+        skein.InitAppData(dataDirectory);
         GetCommandLineArgs().ApplySettings();
         result = RunProgram(skein, channel);
         ended = result == 0;

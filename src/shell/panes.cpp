@@ -101,8 +101,8 @@ TFCListWin::TFCListWin(QWidget* parent, TFilingCabinetTable& cabinets)
 TFCListWin::~TFCListWin()
 {
     // The tree's order and expanded state live in the cabinet records.
-    if (tree_->StoreTree() && TSkein::Instance())
-        TSkein::Instance()->GetCabinets().SaveIfChanged();
+    if (tree_->StoreTree())
+        static_cast<TFilingCabinetTable&>(tree_->GetTable()).SaveIfChanged();
 }
 
 void TFCListWin::AnnounceSelection()
@@ -114,8 +114,11 @@ void TFCListWin::AnnounceSelection()
     Q_EMIT CabinetChosen(id);
 }
 
-TMessListWin::TMessListWin(QWidget* parent, std::string cabinetCode)
-    : QWidget(parent), list_(new TVDragListBox2(this, nullptr, true)), cabinetCode_(std::move(cabinetCode))
+TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCode)
+    : QWidget(parent),
+      skein_(skein),
+      list_(new TVDragListBox2(this, nullptr, true)),
+      cabinetCode_(std::move(cabinetCode))
 {
     setObjectName("messageListPane");
     list_->setObjectName("messageList");
@@ -196,8 +199,7 @@ void TMessListWin::AddCommands()
 
 void TMessListWin::CabinetChanged(int32_t cabinetId)
 {
-    TSkein* skein = TSkein::Instance();
-    const TFilingCabinet* cabinet = skein ? skein->GetCabinets().Find(cabinetId) : nullptr;
+    const TFilingCabinet* cabinet = skein_.GetCabinets().Find(cabinetId);
     if (!cabinet)
         return;
     cabinetCode_ = cabinet->GetCode();
@@ -230,9 +232,6 @@ void TMessListWin::ApplyView(const std::string& prefix, const std::string& tag)
 {
     if (list_->IsFrozen())
         return;
-    TSkein* skein = TSkein::Instance();
-    if (!skein)
-        return;
     std::string first = prefix;
     std::string second = prefix;
     if (!filter_.empty() && ToUpper(tag) != "ALL" && order_ != Unsorted) {
@@ -240,7 +239,7 @@ void TMessListWin::ApplyView(const std::string& prefix, const std::string& tag)
         first = prefix + "1" + filter_;
         second = prefix + "0" + filter_;
     }
-    auto* source = new TVMessData4DB2(skein->GetMessageTable());
+    auto* source = new TVMessData4DB2(skein_.GetMessageTable());
     source->SetSecondPrefix(second);
     source->SetRange(first, tag);
     list_->ListenForNotices(cabinetCode_ == kTrashCode ? Audience::Trash : Audience::Messages);
@@ -264,7 +263,8 @@ void TMessListWin::CmSetFilter()
         SetFilter(*text);
 }
 
-TMessagePane::TMessagePane(QWidget* parent) : QWidget(parent), view_(new QTextBrowser(this))
+TMessagePane::TMessagePane(QWidget* parent, TSkein& skein)
+    : QWidget(parent), skein_(skein), view_(new QTextBrowser(this))
 {
     setObjectName("messagePane");
     view_->setObjectName("messageView");
@@ -283,6 +283,10 @@ void TMessagePane::ShowRecord(int32_t record)
     if (!ref)
         return;
     TQuilMessage& message = ref.Get();
+    // A message that is shown has been read.
+    Data4Mess& table = skein_.GetMessageTable();
+    if (table.Go(record) == 0 && table.IsIncoming() && !table.GetRead())
+        table.MarkRead();
     QString html = "<table cellspacing=2>";
     for (const char* field : {"From", "To", "Date", "Subject"}) {
         const std::string value = message.GetHeaderValue(field);
@@ -300,22 +304,14 @@ void TMessagePane::ShowRecord(int32_t record)
     view_->setHtml(html + "<pre style='white-space: pre-wrap'>" + ToQ(text).toHtmlEscaped() + "</pre>");
 }
 
-void AddBrowsePanes(TSplitWindow& split)
+void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
 {
-    TSkein* skein = TSkein::Instance();
-    static TFilingCabinetTable noCabinets;
-    auto* cabinets = new TFCListWin(&split, skein ? skein->GetCabinets() : noCabinets);
-    auto* messages = new TMessListWin(&split);
-    auto* pane = new TMessagePane(&split);
+    auto* cabinets = new TFCListWin(&split, skein.GetCabinets());
+    auto* messages = new TMessListWin(&split, skein);
+    auto* pane = new TMessagePane(&split, skein);
     QObject::connect(cabinets, &TFCListWin::CabinetChosen, messages, &TMessListWin::CabinetChanged);
     QObject::connect(messages, &TMessListWin::CurrentMessageChanged, pane, [pane, messages](int32_t record) {
         pane->ShowRecord(record);
-        // A message that is shown has been read.
-        if (record > 0 && TSkein::Instance()) {
-            Data4Mess& table = TSkein::Instance()->GetMessageTable();
-            if (table.Go(record) == 0 && table.IsIncoming() && !table.GetRead())
-                table.MarkRead();
-        }
         messages->GetList().viewport()->update();
     });
     split.AddPane(cabinets, "Cabinets");

@@ -16,6 +16,7 @@ namespace quillet {
 class TSplitWindow;
 class TFilingCabinetTable;
 class TFilingCabinet;
+class TSkein;
 
 /// The tree of filing cabinets: the user's cabinets and the system ones that are in use.
 class TListBoxFCTB : public TTBTreeListBox {
@@ -61,7 +62,7 @@ public:
     enum Order { Unsorted = 0, BySubject = 1, BySender = 2, ByRecipient = 3 };
     static constexpr char kColumnWidthsKey[] = "FCBrowse_Cols2";
 
-    explicit TMessListWin(QWidget* parent, std::string cabinetCode = {});
+    TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCode = {});
     ~TMessListWin() override;
 
     TVDragListBox2& GetList() const { return *list_; }
@@ -85,6 +86,7 @@ private:
     void ApplyView(const std::string& prefix, const std::string& tag);
     void CmSetFilter();
 
+    TSkein& skein_;
     TVDragListBox2* list_;
     std::string cabinetCode_;
     Order order_ = Unsorted;
@@ -96,16 +98,17 @@ class TMessagePane : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TMessagePane(QWidget* parent);
+    TMessagePane(QWidget* parent, TSkein& skein);
     void ShowRecord(int32_t record);
     int32_t GetRecord() const { return record_; }
 
 private:
+    TSkein& skein_;
     QTextBrowser* view_;
     int32_t record_ = -1;
 };
 
 /// Puts the three panes into the split window and links them.
-void AddBrowsePanes(TSplitWindow& split);
+void AddBrowsePanes(TSplitWindow& split, TSkein& skein);
 
 } // namespace quillet

@@ -75,7 +75,7 @@ TSkeinApp::~TSkeinApp()
 
 int TSkeinApp::Run()
 {
-    frame_ = new TSkeinSDIFrame();
+    frame_ = new TSkeinSDIFrame(skein_);
     connect(frame_, &TSkeinSDIFrame::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const TCommandLineArgs& args = GetCommandLineArgs();
     if (args.taskBar)

@@ -22,7 +22,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-class MessListTest : public SkeinTest {
+class MessListTest : public DataObjectTest {
 protected:
     MessListTest()
     {
@@ -142,7 +142,7 @@ protected:
 
     void Build()
     {
-        frame_ = std::make_unique<TSkeinSDIFrame>();
+        frame_ = std::make_unique<TSkeinSDIFrame>(skein_);
         frame_->show();
         QApplication::processEvents();
         List().GetList().SetupWindow();
