@@ -13,6 +13,10 @@
 #include "store/quil_message.h"
 #include "store/skein.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -53,6 +57,8 @@ TListBoxFCTB::TListBoxFCTB(QWidget* parent, TFilingCabinetTable& cabinets)
 {
     setObjectName("cabinetTree");
     setFrameShape(QFrame::NoFrame);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     ListenForNotices(Audience::Cabinets);
 }
 
@@ -83,6 +89,81 @@ int TListBoxFCTB::StartingRow() const
     return -1;
 }
 
+TFilingCabinet* TListBoxFCTB::DropTargetAt(QPoint point) const
+{
+    TFilingCabinet* cabinet = GetCabinetAt(RowAtPoint(point));
+    if (!cabinet || cabinet->GetCode() == kAllCode || cabinet->GetCode() == kSentCode ||
+        cabinet->GetCode() == kOutBoxCode)
+        return nullptr;
+    return cabinet;
+}
+
+namespace {
+
+/// The list window of messages dragged from this program; null for any other drag.
+QWidget* DraggedFrom(const QDropEvent& event)
+{
+    const auto* data = qobject_cast<const TMessageDragData*>(event.mimeData());
+    return data ? data->GetListWindow() : nullptr;
+}
+
+} // namespace
+
+void TListBoxFCTB::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedFrom(*event)) {
+        event->ignore();
+        return;
+    }
+    takingDrop_ = true;
+    rowBeforeDrop_ = GetCurrentRow();
+    hoveredRow_ = -1;
+    event->acceptProposedAction();
+}
+
+void TListBoxFCTB::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (!DraggedFrom(*event) || !DropTargetAt(point)) {
+        event->ignore();
+        return;
+    }
+    if (const int row = RowAtPoint(point); row != hoveredRow_) {
+        hoveredRow_ = row;
+        SelectRow(row);
+    }
+    event->acceptProposedAction();
+}
+
+void TListBoxFCTB::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    EndDrop();
+    event->accept();
+}
+
+void TListBoxFCTB::dropEvent(QDropEvent* event)
+{
+    QWidget* listWindow = DraggedFrom(*event);
+    const TFilingCabinet* target = DropTargetAt(event->position().toPoint());
+    const std::string code = target ? target->GetCode() : std::string();
+    EndDrop();
+    if (!listWindow || code.empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT MessagesDropped(listWindow, code);
+}
+
+void TListBoxFCTB::EndDrop()
+{
+    if (!takingDrop_)
+        return;
+    if (rowBeforeDrop_ >= 0)
+        SelectRow(rowBeforeDrop_);
+    takingDrop_ = false;
+}
+
 TFCListWin::TFCListWin(QWidget* parent, TFilingCabinetTable& cabinets)
     : QWidget(parent), tree_(new TListBoxFCTB(this, cabinets))
 {
@@ -108,7 +189,7 @@ TFCListWin::~TFCListWin()
 void TFCListWin::AnnounceSelection()
 {
     const int32_t id = tree_->GetCurrentRecordId();
-    if (id == lastAnnounced_ || id < 0)
+    if (tree_->IsTakingDrop() || id == lastAnnounced_ || id < 0)
         return;
     lastAnnounced_ = id;
     Q_EMIT CabinetChosen(id);
@@ -133,6 +214,7 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     list_->SetColumnWidthsText(TQuilletConfig::GetString("ColWidths", kColumnWidthsKey));
     FillWith(*this, list_);
     connect(list_, &TVListBox2::CurrentRecordChanged, this, &TMessListWin::CurrentMessageChanged);
+    connect(list_->model(), &QAbstractItemModel::rowsInserted, this, &TMessListWin::TakeFirstRow);
     connect(list_, &TVListBox2::CurrentRecordChanged, this, [] { RequestCommandUpdate(); });
     if (QHeaderView* header = list_->header()) {
         header->setSectionsClickable(true);
@@ -222,10 +304,22 @@ void TMessListWin::SetView(int order)
     if (order_ != Unsorted)
         tag += "Key" + std::to_string(order_);
     list_->clearSelection();
+    firstRowPending_ = true;
     ApplyView(prefix, tag);
-    list_->SetCaretIndex(0);
-    list_->NotifyCurrentChanged();
+    TakeFirstRow();
+    if (list_->GetCount() == 0)
+        Q_EMIT CurrentMessageChanged(-1);
     RequestCommandUpdate();
+}
+
+void TMessListWin::TakeFirstRow()
+{
+    if (!firstRowPending_ || list_->GetCount() == 0)
+        return;
+    firstRowPending_ = false;
+    list_->SetCaretIndex(0, true);
+    list_->SetRowSelected(0, true);
+    list_->NotifyCurrentChanged();
 }
 
 void TMessListWin::ApplyView(const std::string& prefix, const std::string& tag)
@@ -250,6 +344,18 @@ void TMessListWin::SetFilter(std::string_view filter)
 {
     filter_ = ToUpper(filter);
     SetView(order_);
+}
+
+void TMessListWin::MoveSelectedTo(std::string_view code)
+{
+    if (code.empty() || code == cabinetCode_)
+        return;
+    std::vector<int32_t> records;
+    list_->GetSelectedRecordIds(records);
+    ForEachMessageRecord(
+        skein_.GetMessageTable(),
+        [this, code](int32_t record, int32_t) { skein_.GetMessageTable().MoveToCabinet(record, code); }, records,
+        "Moving Messages");
 }
 
 void TMessListWin::CmSetFilter()
@@ -299,9 +405,9 @@ void TMessagePane::ShowRecord(int32_t record)
     if (auto stream = shown.GetBody().OpenTextStream(false)) {
         std::string line;
         while (std::getline(*stream, line))
-            text += line + '\n';
+            text.append(TrimRight(line, "\r")).push_back('\n');
     }
-    view_->setHtml(html + "<pre style='white-space: pre-wrap'>" + ToQ(text).toHtmlEscaped() + "</pre>");
+    view_->setHtml(html + "<div style='white-space: pre-wrap'>" + ToQ(text).toHtmlEscaped() + "</div>");
 }
 
 void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
@@ -310,6 +416,11 @@ void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
     auto* messages = new TMessListWin(&split, skein);
     auto* pane = new TMessagePane(&split, skein);
     QObject::connect(cabinets, &TFCListWin::CabinetChosen, messages, &TMessListWin::CabinetChanged);
+    QObject::connect(&cabinets->GetTree(), &TListBoxFCTB::MessagesDropped, messages,
+                     [](QWidget* listWindow, const std::string& code) {
+                         if (auto* list = qobject_cast<TMessListWin*>(listWindow))
+                             list->MoveSelectedTo(code);
+                     });
     QObject::connect(messages, &TMessListWin::CurrentMessageChanged, pane, [pane, messages](int32_t record) {
         pane->ShowRecord(record);
         messages->GetList().viewport()->update();

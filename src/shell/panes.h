@@ -31,6 +31,28 @@ public:
     int StartingRow() const;
     /// The cabinet of a row; null when none.
     TFilingCabinet* GetCabinetAt(int row) const;
+    /// The cabinet under a point of the viewport that takes dropped messages; null for none, or for the All, Sent
+    /// and OutBox cabinets.
+    TFilingCabinet* DropTargetAt(QPoint point) const;
+    /// While messages are dragged over the tree, the rows it selects show the target and choose nothing.
+    bool IsTakingDrop() const { return takingDrop_; }
+
+Q_SIGNALS:
+    /// Messages of a list window were dropped on a cabinet.
+    void MessagesDropped(QWidget* listWindow, std::string code);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void EndDrop();
+
+    bool takingDrop_ = false;
+    int rowBeforeDrop_ = -1;
+    int hoveredRow_ = -1;
 };
 
 /// The "Cabinets" pane: tells the message list which cabinet the user chose.
@@ -76,6 +98,8 @@ public:
     void SetView(int order);
     /// Narrows the current order to keys that begin with the text; empty lists all.
     void SetFilter(std::string_view filter);
+    /// Moves the selected messages into the cabinet; nothing when it is the listed one.
+    void MoveSelectedTo(std::string_view code);
 
 Q_SIGNALS:
     /// The message of the caret row, -1 when none.
@@ -85,12 +109,15 @@ private:
     void AddCommands();
     void ApplyView(const std::string& prefix, const std::string& tag);
     void CmSetFilter();
+    /// Makes the first row the current one once the list has it.
+    void TakeFirstRow();
 
     TSkein& skein_;
     TVDragListBox2* list_;
     std::string cabinetCode_;
     Order order_ = Unsorted;
     std::string filter_;
+    bool firstRowPending_ = false;
 };
 
 /// The "Current Message" pane: the message of the list's caret row, its header fields above its text.

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -192,6 +194,57 @@ TEST_F(FrameTest, SortingAndTheFilterChangeTheRows)
     ASSERT_TRUE(DispatchCommand(Command::SortSubject, &list.GetList()));
     EXPECT_THAT(list.GetFilter(), IsEmpty()) << "choosing an order clears the filter";
     EXPECT_EQ(ListedSubjects().size(), 3u);
+}
+
+/// Drags the records over the cabinet's row and drops them there; whether the tree took them.
+bool DropOnCabinet(TListBoxFCTB& tree, QWidget* listWindow, const std::vector<int32_t>& records, std::string_view code)
+{
+    int row = 0;
+    while (row < tree.GetCount() && tree.GetCabinetAt(row)->GetCode() != code)
+        ++row;
+    const QPoint at = tree.GetItemRect(row).center();
+    TMessageDragData data(listWindow, records);
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(tree.viewport(), &leave);
+        return false;
+    }
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(FrameTest, DraggingMessagesOntoACabinetMovesThem)
+{
+    const int32_t first = Append("First");
+    const int32_t second = Append("Second");
+    Append("Stays");
+    Build();
+    TVDragListBox2& list = List().GetList();
+    list.clearSelection();
+    for (int row = 0; row < list.GetCount(); ++row)
+        list.SetRowSelected(row, list.GetRecordIdAt(row) == first || list.GetRecordIdAt(row) == second);
+    TListBoxFCTB& tree = Cabinets().GetTree();
+    const int inBoxRow = tree.GetCurrentRow();
+    const int32_t unread = Unread(kInBoxCode);
+
+    for (const std::string_view refused : {kSentCode, kOutBoxCode}) {
+        EXPECT_FALSE(DropOnCabinet(tree, &List(), {first, second}, refused)) << refused;
+        EXPECT_EQ(tree.GetCurrentRow(), inBoxRow) << "the chosen cabinet comes back";
+    }
+    EXPECT_EQ(Unread(kInBoxCode), unread);
+
+    ASSERT_TRUE(DropOnCabinet(tree, &List(), {first, second}, kTrashCode));
+    QApplication::processEvents();
+    EXPECT_EQ(tree.GetCurrentRow(), inBoxRow);
+    EXPECT_EQ(List().GetCabinetCode(), kInBoxCode) << "showing the target chose nothing";
+    EXPECT_THAT(ListedSubjects(), ElementsAre("Stays"));
+    EXPECT_EQ(Unread(kInBoxCode), unread - 2) << "both moved messages were unread";
+    EXPECT_THAT(RecountRows(), testing::ContainerEq(StoredCounts()));
 }
 
 TEST_F(FrameTest, ClosingSavesTheLayout)
