@@ -247,11 +247,56 @@ TEST_F(FrameTest, DraggingMessagesOntoACabinetMovesThem)
     EXPECT_THAT(RecountRows(), testing::ContainerEq(StoredCounts()));
 }
 
+TEST_F(FrameTest, TheListFollowsTheStoresNotices)
+{
+    const int32_t old = Append("Old news");
+    Build();
+    TQuilMessage message;
+    message.SetHeaderValue("Subject", "Fresh mail");
+    message.Properties().cabinetCode = std::string(kInBoxCode);
+    ASSERT_GT(Mess().AppendMessage(message, false), 0);
+    QApplication::processEvents();
+    EXPECT_THAT(ListedSubjects(), testing::UnorderedElementsAre("Fresh mail", "Old news"));
+
+    Mess().Go(old);
+    Mess().ToggleDeleted();
+    QApplication::processEvents();
+    EXPECT_THAT(ListedSubjects(), ElementsAre("Fresh mail"));
+}
+
+TEST_F(FrameTest, AutoCheckCountsDownTheMinutesItIsGiven)
+{
+    TQuilletConfig::WriteInt("LastEntry", "AutoCheckOn", 1);
+    TQuilletConfig::WriteString("LastEntry", "AutoCheck", "15");
+    Build();
+    EXPECT_TRUE(frame_->IsAutoCheckOn());
+    EXPECT_EQ(frame_->GetMailCheckCountdown(), 15) << "the first check comes after the whole interval";
+
+    ASSERT_TRUE(DispatchCommand(Command::AutoCheck, frame_.get()));
+    EXPECT_FALSE(frame_->IsAutoCheckOn());
+    EXPECT_EQ(TQuilletConfig::GetInt("LastEntry", "AutoCheckOn", 1), 0);
+    EXPECT_EQ(TQuilletConfig::GetString("LastEntry", "AutoCheck"), "15") << "the interval is kept";
+
+    for (const char* refused : {"0", "soon"}) {
+        prompter_.WillType(refused);
+        DispatchCommand(Command::AutoCheck, frame_.get());
+        EXPECT_FALSE(frame_->IsAutoCheckOn()) << refused;
+    }
+    prompter_.WillType("1");
+    DispatchCommand(Command::AutoCheck, frame_.get());
+    EXPECT_TRUE(frame_->IsAutoCheckOn());
+    EXPECT_EQ(frame_->GetMailCheckCountdown(), 1);
+    EXPECT_EQ(TQuilletConfig::GetString("LastEntry", "AutoCheck"), "1");
+    EXPECT_EQ(TQuilletConfig::GetInt("LastEntry", "AutoCheckOn", 0), 1);
+}
+
 TEST_F(FrameTest, ClosingSavesTheLayout)
 {
     Build();
     frame_->resize(900, 600);
+    ASSERT_TRUE(DispatchCommand(Command::StatusBar, frame_.get()));
     frame_->close();
+    EXPECT_EQ(TQuilletConfig::GetInt("Show", "StatusBar", 1), 0);
     EXPECT_THAT(TQuilletConfig::GetString("Windows", TSkeinSDIFrame::kPlacementKey), testing::Not(IsEmpty()));
     EXPECT_THAT(TQuilletConfig::GetString("FCWinTools3", "Messages"), testing::StartsWith("1 "));
     EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), IsEmpty())
