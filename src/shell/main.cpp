@@ -76,7 +76,6 @@ int RunProgram(TSkein& skein, TInstanceChannel& channel)
     if (!OpenDatabases(skein, false))
         return kFailure;
     TSkeinApp app(skein, channel);
-    app.WatchTerminationSignals();
     const int result = app.Run();
     TTreeViewToolTip::SetShared(nullptr);
     return result;
@@ -100,6 +99,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     TWidgetPrompter prompter;
     SetPrompter(&prompter);
+    WatchTerminationSignals();
 
     const Path dataDirectory = GetDefaultDataDirectory();
     try {

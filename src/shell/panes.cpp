@@ -18,6 +18,8 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -50,6 +52,32 @@ void FillWith(QWidget& pane, QWidget* child)
     layout->addWidget(child);
 }
 
+class TCabinetRowDelegate : public QStyledItemDelegate {
+public:
+    explicit TCabinetRowDelegate(TListBoxFCTB& tree) : QStyledItemDelegate(&tree), tree_(tree) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const TTreeItem* item = tree_.GetItemAt(index.row());
+        if (!item)
+            return;
+        QFont font = tree_.font();
+        font.setBold(tree_.IsRowBold(index.row()));
+        painter->save();
+        painter->setFont(font);
+        item->PaintRow(tree_.MakeRowPaint(painter, option));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const override
+    {
+        return {1, tree_.GetRowHeight()};
+    }
+
+private:
+    TListBoxFCTB& tree_;
+};
+
 } // namespace
 
 TListBoxFCTB::TListBoxFCTB(QWidget* parent, TFilingCabinetTable& cabinets)
@@ -59,6 +87,7 @@ TListBoxFCTB::TListBoxFCTB(QWidget* parent, TFilingCabinetTable& cabinets)
     setFrameShape(QFrame::NoFrame);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    setItemDelegate(new TCabinetRowDelegate(*this));
     ListenForNotices(Audience::Cabinets);
 }
 
@@ -87,6 +116,14 @@ int TListBoxFCTB::StartingRow() const
             return row;
     }
     return -1;
+}
+
+bool TListBoxFCTB::IsRowBold(int row) const
+{
+    static constexpr std::string_view kUncounted[] = {"0", "2", "3"};
+    const TFilingCabinet* cabinet = GetCabinetAt(row);
+    return cabinet && cabinet->GetUnreadCount() > 0 &&
+           std::ranges::find(kUncounted, cabinet->GetOrderKey()) == std::end(kUncounted);
 }
 
 TFilingCabinet* TListBoxFCTB::DropTargetAt(QPoint point) const

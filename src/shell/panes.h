@@ -31,6 +31,8 @@ public:
     int StartingRow() const;
     /// The cabinet of a row; null when none.
     TFilingCabinet* GetCabinetAt(int row) const;
+    /// Cabinets that hold unread messages stand out in bold; the Trash, All and Sent cabinets never do.
+    bool IsRowBold(int row) const;
     /// The cabinet under a point of the viewport that takes dropped messages; null for none, or for the All, Sent
     /// and OutBox cabinets.
     TFilingCabinet* DropTargetAt(QPoint point) const;

@@ -33,6 +33,19 @@ void OnTerminationSignal(int)
 
 } // namespace
 
+void WatchTerminationSignals()
+{
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 bool ReadHandedOverArgs(const Path& dataDirectory)
 {
     TCommandLineArgs read;
@@ -61,16 +74,19 @@ TSkeinApp::TSkeinApp(TSkein& skein, TInstanceChannel& channel) : skein_(skein), 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &TSkeinApp::CommitData, Qt::DirectConnection);
     }
+    if (signalPipe[0] >= 0) {
+        signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+            char byte = 0;
+            [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+            EndSession();
+        });
+    }
 }
 
 TSkeinApp::~TSkeinApp()
 {
     delete frame_.data();
-    if (signalPipe[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-    }
 }
 
 int TSkeinApp::Run()
@@ -126,25 +142,6 @@ void TSkeinApp::EvAlreadyStarted()
     GetCommandLineArgs().ApplySettings();
     if (frame_)
         frame_->ActOnCommandLine();
-}
-
-void TSkeinApp::WatchTerminationSignals()
-{
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
-        return;
-    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
-    signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-        EndSession();
-    });
-    struct sigaction action = {};
-    action.sa_handler = &OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
 }
 
 } // namespace quillet

@@ -36,9 +36,6 @@ public:
     /// A later start has written its request; the frame comes to the front and acts on it.
     void EvAlreadyStarted();
 
-    /// Has SIGTERM, SIGINT and SIGHUP end the program through `EndSession`.
-    void WatchTerminationSignals();
-
 private:
     void CommitData(QSessionManager& manager);
 
@@ -48,6 +45,10 @@ private:
     std::unique_ptr<QSocketNotifier> signalNotifier_;
     bool ending_ = false;
 };
+
+/// Has SIGTERM, SIGINT and SIGHUP end the program as a session end does, from now on: a signal that comes before
+/// the program runs is taken up as soon as it does.
+void WatchTerminationSignals();
 
 /// Reads the request a later start left in the data directory into the process's request. False, and the request
 /// left as it was, when the file is missing or cannot be read.

@@ -290,6 +290,25 @@ TEST_F(FrameTest, AutoCheckCountsDownTheMinutesItIsGiven)
     EXPECT_EQ(TQuilletConfig::GetInt("LastEntry", "AutoCheckOn", 0), 1);
 }
 
+TEST_F(FrameTest, CabinetsWithUnreadMailAreBold)
+{
+    Append("Unread");
+    Append("Unsent", false, true);
+    Append("Sent", true, true);
+    skein_.GetCabinets().FindByCode(kSentCode)->SetUnreadCount(4);
+    Build();
+    TListBoxFCTB& tree = Cabinets().GetTree();
+    std::map<std::string, bool> bold;
+    for (int row = 0; row < tree.GetCount(); ++row)
+        bold[tree.GetCabinetAt(row)->GetCode()] = tree.IsRowBold(row);
+    EXPECT_TRUE(bold[std::string(kOutBoxCode)]);
+    EXPECT_FALSE(bold[std::string(kSentCode)]) << "its count is never shown";
+    EXPECT_FALSE(bold[std::string(kTrashCode)]);
+    EXPECT_FALSE(bold.contains(std::string(kAllCode))) << "hidden unless the settings show it";
+    // The InBox's only message is read once the list shows it.
+    EXPECT_FALSE(bold[std::string(kInBoxCode)]);
+}
+
 TEST_F(FrameTest, ClosingSavesTheLayout)
 {
     Build();
