@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/config.h"
+#include "services/ui/help.h"
 #include "services/ui/main_window.h"
 #include "services/ui/window_placement.h"
 #include "shell/frame_menu.h"
@@ -34,6 +35,10 @@ TSkeinSDIFrame* theFrame = nullptr;
 constexpr char kLastEntry[] = "LastEntry";
 constexpr int kDefaultCheckMinutes = 15;
 constexpr int kSplitPercent = 33;
+constexpr int kHelpContentsTopic = 0;
+constexpr int kHelpContextTopic = 13;
+constexpr int kHowToTopic = 14;
+constexpr int kWhatIsTopic = 15;
 
 /// The leading number of a text, 0 when it has none, as the interval setting is read.
 int LeadingNumber(std::string_view text)
@@ -149,7 +154,7 @@ void TSkeinSDIFrame::AddCommands()
     commands_.Add(Command::CloseQuillet, [this] { QTimer::singleShot(0, this, &QWidget::close); });
     commands_.Add(Command::DisplayQuillet, this, &TSkeinSDIFrame::Display);
     commands_.Add(Command::StatusBar, this, &TSkeinSDIFrame::ToggleStatusBar).CheckedIf([this] {
-        return statusBar()->isVisible();
+        return !statusBar()->isHidden();
     });
     commands_.Add(Command::ToolBars, [this] { ShowToolBarDialog(*harbour_); });
     commands_.Add(Command::AutoCheck, this, &TSkeinSDIFrame::CmAutoCheck).CheckedIf([this] { return autoCheck_; });
@@ -164,6 +169,21 @@ void TSkeinSDIFrame::AddCommands()
     commands_.Add(Command::FocusMessagePane, [this] { FocusPane(MessagePane); });
     commands_.Add(Command::NextPane, [this] { FocusNextPane(1); });
     commands_.Add(Command::PreviousPane, [this] { FocusNextPane(-1); });
+    // Help pages by topic, where the program has its help window.
+    struct THelpCommand {
+        Command id;
+        int topic;
+    };
+    static constexpr THelpCommand kHelp[] = {{Command::HelpContents, kHelpContentsTopic},
+                                             {Command::HelpKeywordSearch, kHelpContentsTopic},
+                                             {Command::HelpUsing, kHelpContentsTopic},
+                                             {Command::HelpContext, kHelpContextTopic},
+                                             {Command::HowTo, kHowToTopic},
+                                             {Command::WhatIs, kWhatIsTopic}};
+    for (const auto& help : kHelp) {
+        const int topic = help.topic;
+        commands_.Add(help.id, [this, topic] { ShowHelpTopic(this, topic); }).EnabledIf(&HasHelp);
+    }
     const auto whileFlashing = [this](TCommandState& state) { state.visible = IsFlashing(); };
     commands_
         .Add(Command::ViewNewMail,
@@ -190,7 +210,7 @@ void TSkeinSDIFrame::ToggleSetting(const char* section, const char* key)
 
 void TSkeinSDIFrame::ToggleStatusBar()
 {
-    statusBar()->setVisible(!statusBar()->isVisible());
+    statusBar()->setVisible(!!statusBar()->isHidden());
     RequestCommandUpdate();
 }
 
@@ -315,7 +335,7 @@ void TSkeinSDIFrame::closeEvent(QCloseEvent* event)
         return;
     }
     CloseOpenWindows();
-    TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isVisible() ? 1 : 0);
+    TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isHidden() ? 0 : 1);
     TWindowPlacement("Windows", kPlacementKey).Save(*this);
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && !closed_) {

@@ -262,6 +262,7 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
         });
     }
     AddCommands();
+    connect(&skein_.Signals(), &TSkeinSignals::ListFontChanged, this, [this] { list_->setFont(GetListFont()); });
     if (!cabinetCode_.empty())
         SetView(order_);
 }
@@ -453,6 +454,8 @@ void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
     auto* messages = new TMessListWin(&split, skein);
     auto* pane = new TMessagePane(&split, skein);
     QObject::connect(cabinets, &TFCListWin::CabinetChosen, messages, &TMessListWin::CabinetChanged);
+    QObject::connect(&skein.Signals(), &TSkeinSignals::ListFontChanged, cabinets,
+                     [cabinets] { cabinets->GetTree().setFont(GetListFont()); });
     QObject::connect(&cabinets->GetTree(), &TListBoxFCTB::MessagesDropped, messages,
                      [](QWidget* listWindow, const std::string& code) {
                          if (auto* list = qobject_cast<TMessListWin*>(listWindow))

@@ -309,6 +309,14 @@ TEST_F(FrameTest, CabinetsWithUnreadMailAreBold)
     EXPECT_FALSE(bold[std::string(kInBoxCode)]);
 }
 
+TEST_F(FrameTest, AHiddenFrameKeepsTheStatusBarSetting)
+{
+    Build();
+    frame_->hide();
+    frame_->close();
+    EXPECT_EQ(TQuilletConfig::GetInt("Show", "StatusBar", 0), 1) << "a status bar hidden with its frame is still on";
+}
+
 TEST_F(FrameTest, ClosingSavesTheLayout)
 {
     Build();
