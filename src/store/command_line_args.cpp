@@ -1,8 +1,12 @@
 #include "store/command_line_args.h"
 
+#include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/config.h"
 #include "services/shell_state.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace quillet {
 
@@ -81,9 +85,30 @@ void TCommandLineArgs::Parse(std::span<const std::string> arguments)
             if (lower == value.name && i + 1 < arguments.size()) {
                 this->*value.field = value.clean(arguments[++i]);
                 newMessage = true;
+                if (value.field == &TCommandLineArgs::to && StartsWithNoCase(Trim(arguments[i], "\""), kMailtoPrefix))
+                    TakeMailtoFields();
                 break;
             }
         }
+    }
+}
+
+void TCommandLineArgs::TakeMailtoFields()
+{
+    const size_t query = to.find('?');
+    const QString fields =
+        ToQ(query == std::string::npos ? std::string_view() : std::string_view(to).substr(query + 1));
+    to = FromQ(QUrl::fromPercentEncoding(QByteArray::fromStdString(to.substr(0, query))));
+    for (const auto& [key, value] : QUrlQuery(fields).queryItems(QUrl::FullyDecoded)) {
+        const std::string text(Trim(FromQ(value)));
+        if (key.compare("subject", Qt::CaseInsensitive) == 0)
+            subject = text;
+        else if (key.compare("cc", Qt::CaseInsensitive) == 0)
+            cc = text;
+        else if (key.compare("bcc", Qt::CaseInsensitive) == 0)
+            bcc = text;
+        else if (key.compare("to", Qt::CaseInsensitive) == 0 && !text.empty())
+            to = to.empty() ? text : to + ", " + text;
     }
 }
 

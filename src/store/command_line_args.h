@@ -42,6 +42,11 @@ public:
     void Read(ipstream& stream, int version);
 
     bool operator==(const TCommandLineArgs&) const = default;
+
+private:
+    /// A mail link's address is percent-encoded, and its query may carry the subject, further addresses and
+    /// copies: "mailto:ann@example.org?subject=Lunch&cc=bob@example.org".
+    void TakeMailtoFields();
 };
 
 /// The request of this process.

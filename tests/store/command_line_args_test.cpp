@@ -40,6 +40,14 @@ TEST(CommandLineArgs, ValuesKeepTheirCaseAndLoseQuotes)
         {{"/nto", " mailto:ann@example.org"}, "mailto:ann@example.org", "", "", ""},
         {{"/ncc", "\"Bob <b@x.org>\"", "/nbcc", "c@x.org"}, "", "Bob <b@x.org>", "c@x.org", ""},
         {{"/nsubject", "\" Lunch? \""}, "", "", "", " Lunch? "},
+        {{"/nto", "mailto:ann@example.org?subject=Lunch%20on%20Friday&cc=bob@x.org&BCC=c@x.org"},
+         "ann@example.org",
+         "bob@x.org",
+         "c@x.org",
+         "Lunch on Friday"},
+        {{"/nto", "mailto:ann%40example.org?to=bob@x.org"}, "ann@example.org, bob@x.org", "", "", ""},
+        // Only a mail link has a query.
+        {{"/nto", "odd?subject=x"}, "odd?subject=x", "", "", ""},
         // The value of a switch is taken as it stands, even when it looks like a switch.
         {{"/nsubject", "/c"}, "", "", "", "/c"},
     };
