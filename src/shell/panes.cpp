@@ -5,6 +5,7 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/config.h"
+#include "services/notifier.h"
 #include "services/ui/fonts.h"
 #include "shell/mess_list_source.h"
 #include "store/data4mess.h"
@@ -263,12 +264,22 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     }
     AddCommands();
     connect(&skein_.Signals(), &TSkeinSignals::ListFontChanged, this, [this] { list_->setFont(GetListFont()); });
+    TWindowNotifier::AddWindow(this, Notice::RaiseForRecord, [this](const TNotice& notice) {
+        if (notice.audience != Audience::None)
+            ShowRecord(notice.value);
+    });
+    TWindowNotifier::AddWindow(this, Notice::UpdateHighlight, [this](const TNotice&) {
+        TMessListCache::Get().Flush();
+        list_->viewport()->update();
+    });
     if (!cabinetCode_.empty())
         SetView(order_);
 }
 
 TMessListWin::~TMessListWin()
 {
+    TWindowNotifier::RemoveWindow(this, Notice::RaiseForRecord);
+    TWindowNotifier::RemoveWindow(this, Notice::UpdateHighlight);
     TQuilletConfig::WriteString("ColWidths", kColumnWidthsKey, list_->GetColumnWidthsText());
 }
 
@@ -394,6 +405,21 @@ void TMessListWin::MoveSelectedTo(std::string_view code)
         skein_.GetMessageTable(),
         [this, code](int32_t record, int32_t) { skein_.GetMessageTable().MoveToCabinet(record, code); }, records,
         "Moving Messages");
+}
+
+bool TMessListWin::ShowRecord(int32_t record)
+{
+    if (record != list_->GetCurrentRecordId()) {
+        TVDB2* source = list_->GetDataSource();
+        if (!source || source->Contains(record) != record)
+            return false;
+        list_->clearSelection();
+        list_->SelectRecord(record);
+        list_->NotifyCurrentChanged();
+    }
+    window()->raise();
+    window()->activateWindow();
+    return true;
 }
 
 void TMessListWin::CmSetFilter()

@@ -102,6 +102,8 @@ public:
     void SetFilter(std::string_view filter);
     /// Moves the selected messages into the cabinet; nothing when it is the listed one.
     void MoveSelectedTo(std::string_view code);
+    /// Selects the record and brings the window to the front when this list shows it; false when it does not.
+    bool ShowRecord(int32_t record);
 
 Q_SIGNALS:
     /// The message of the caret row, -1 when none.

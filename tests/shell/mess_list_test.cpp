@@ -264,6 +264,22 @@ TEST_F(FrameTest, TheListFollowsTheStoresNotices)
     EXPECT_THAT(ListedSubjects(), ElementsAre("Fresh mail"));
 }
 
+TEST_F(FrameTest, ABroadcastSelectsTheRecordWhereItIsListed)
+{
+    const int32_t older = Append("Older");
+    Append("Newer");
+    const int32_t sent = Append("Sent", true, true);
+    Build();
+    TVDragListBox2& list = List().GetList();
+    ASSERT_NE(list.GetCurrentRecordId(), older);
+    TWindowNotifier::Broadcast(Notice::RaiseForRecord, Audience::Messages, older);
+    EXPECT_EQ(list.GetCurrentRecordId(), older);
+    EXPECT_EQ(frame_->findChild<TMessagePane*>()->GetRecord(), older);
+
+    TWindowNotifier::Broadcast(Notice::RaiseForRecord, Audience::Messages, sent);
+    EXPECT_EQ(list.GetCurrentRecordId(), older) << "a record of another cabinet leaves the list alone";
+}
+
 TEST_F(FrameTest, AutoCheckCountsDownTheMinutesItIsGiven)
 {
     TQuilletConfig::WriteInt("LastEntry", "AutoCheckOn", 1);
