@@ -280,6 +280,27 @@ TEST_F(FrameTest, ABroadcastSelectsTheRecordWhereItIsListed)
     EXPECT_EQ(list.GetCurrentRecordId(), older) << "a record of another cabinet leaves the list alone";
 }
 
+TEST_F(FrameTest, TheNewMailFlashOffersItsCommandsUntilStopped)
+{
+    Build();
+    EXPECT_FALSE(QueryCommand(Command::ViewNewMail, frame_.get()).visible);
+    frame_->StartNewMailFlash();
+    EXPECT_TRUE(frame_->IsFlashing());
+    for (const Command id : {Command::ViewNewMail, Command::StopNewMailFlash}) {
+        const TCommandState state = QueryCommand(id, frame_.get());
+        EXPECT_TRUE(state.visible && state.enabled);
+    }
+    ASSERT_TRUE(DispatchCommand(Command::StopNewMailFlash, frame_.get()));
+    EXPECT_FALSE(frame_->IsFlashing());
+    EXPECT_FALSE(QueryCommand(Command::StopNewMailFlash, frame_.get()).visible);
+
+    frame_->showMinimized();
+    frame_->StartNewMailFlash();
+    ASSERT_TRUE(DispatchCommand(Command::ViewNewMail, frame_.get()));
+    EXPECT_FALSE(frame_->IsFlashing());
+    EXPECT_FALSE(frame_->isMinimized()) << "viewing the new mail brings the frame back";
+}
+
 TEST_F(FrameTest, AutoCheckCountsDownTheMinutesItIsGiven)
 {
     TQuilletConfig::WriteInt("LastEntry", "AutoCheckOn", 1);
