@@ -161,6 +161,7 @@ void TypeUntypedAddresses(Data4& address)
 {
     if (!address.IsOpen())
         return;
+    std::optional<TFreeIds> freeIds;
     address.SelectTag("Order");
     address.GoTop();
     for (int32_t left = address.RecordCount(); left > 0; --left) {
@@ -168,7 +169,9 @@ void TypeUntypedAddresses(Data4& address)
         if (address.IsEof() || !address.KeyStartsWith(" "))
             break;
         const int32_t record = address.RecordNumber();
-        const std::string id = NextKeyValue(address, kMessIdWidth, "Key2", "ID");
+        if (!freeIds)
+            freeIds.emplace(address, "ID");
+        const std::string id = freeIds->Next();
         address.Go(record);
         address.FieldByName("TYPE").Assign("2");
         address.FieldByName("ID").Assign(id);
@@ -179,11 +182,12 @@ void TypeUntypedAddresses(Data4& address)
 
 void ImportWelcomeMessage(TSkein& skein)
 {
-    if (TQuilletConfig::GetInt("Setup", "Welcome", 0) == 0 || !FileExists(std::string(kWelcomeFile)))
+    // Without an importer the request waits for a run that has one.
+    if (TQuilletConfig::GetInt("Setup", "Welcome", 0) == 0 || !FileExists(std::string(kWelcomeFile)) ||
+        !Hooks().welcomeImporter)
         return;
     TQuilletConfig::WriteInt("Setup", "Welcome", 0);
-    if (Hooks().welcomeImporter)
-        Hooks().welcomeImporter(skein.GetMessageTable(), std::string(kWelcomeFile), true);
+    Hooks().welcomeImporter(skein.GetMessageTable(), std::string(kWelcomeFile), true);
 }
 
 } // namespace

@@ -53,24 +53,6 @@ std::vector<int32_t> RecordsInOrder(Data4& table, const char* tag)
     return records;
 }
 
-/// Gives ids above every id in the table, those of deleted rows included, so that no id is given twice.
-class TFreeIds {
-public:
-    TFreeIds(Data4& table, std::string_view idField)
-    {
-        table.SelectTag(nullptr);
-        for (int32_t record = 1; record <= table.RecordCount(); ++record) {
-            table.Go(record);
-            highest_ = std::max<int64_t>(highest_, ParseLong(Trim(table.FieldByName(idField).GetText())));
-        }
-    }
-
-    std::string Next() { return Format("%0*lld", static_cast<int>(kIdWidth), static_cast<long long>(++highest_)); }
-
-private:
-    int64_t highest_ = 0;
-};
-
 std::string FieldText(Data4& table, std::string_view name)
 {
     return std::string(Trim(table.FieldByName(name).GetText()));
@@ -219,6 +201,20 @@ bool CheckMessages(TSkein& skein, std::ostream& log)
 }
 
 } // namespace
+
+TFreeIds::TFreeIds(Data4& table, std::string_view idField)
+{
+    table.SelectTag(nullptr);
+    for (int32_t record = 1; record <= table.RecordCount(); ++record) {
+        table.Go(record);
+        highest_ = std::max<int64_t>(highest_, ParseLong(Trim(table.FieldByName(idField).GetText())));
+    }
+}
+
+std::string TFreeIds::Next()
+{
+    return Format("%0*lld", static_cast<int>(kIdWidth), static_cast<long long>(++highest_));
+}
 
 void SetRebuildChooser(TRebuildChooser chooser)
 {

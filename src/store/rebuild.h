@@ -31,6 +31,17 @@ constexpr std::string_view kRebuildLogFile = "rebuild.log";
 /// working directory. False when the user cancels the choice; with `skipDialog` every part is checked.
 bool RebuildDatabases(TSkein& skein, bool skipDialog);
 
+/// Gives 8-digit ids above every id in a table, those of deleted rows included, so that no id is given twice and
+/// none that a deleted row still carries.
+class TFreeIds {
+public:
+    TFreeIds(Data4& table, std::string_view idField);
+    std::string Next();
+
+private:
+    int64_t highest_ = 0;
+};
+
 /// Called with an id as it was stored and as it was re-formatted, while the table stands on the record.
 using TIdRelinker = std::function<void(const std::string& oldId, const std::string& newId)>;
 /// Gives every live record of the table an 8-digit id of its own.

@@ -52,6 +52,13 @@ TEST_F(OpenDatabasesTest, AnEmptyDirectoryGetsItsTablesAndSystemCabinetsWithoutA
 
 TEST_F(OpenDatabasesTest, TheWelcomeMessageIsImportedOnceWhenAsked)
 {
+    TQuilletConfig::WriteInt("Setup", "Welcome", 1);
+    ReplaceFile("welcome.msg", "Welcome to the program.");
+    Open();
+    EXPECT_EQ(TQuilletConfig::GetInt("Setup", "Welcome", 0), 1) << "a run without an importer leaves the request";
+    MarkCleanExit(skein_);
+    RemoveFile("welcome.msg");
+
     std::vector<std::pair<Path, bool>> imports;
     SetWelcomeImporter([&](Data4Mess& mess, const Path& file, bool quiet) {
         imports.emplace_back(file, quiet);
@@ -262,12 +269,30 @@ TEST_F(OpenDatabasesTest, AnOldRuleTableThatCannotBeReadIsReportedAndKept)
     SetOldRuleConverter({});
 }
 
+TEST_F(OpenDatabasesTest, ACabinetFileThatCannotBeReadIsSetAsideAndTheSystemCabinetsComeBack)
+{
+    const std::string damaged = "not a cabinet file";
+    ReplaceFile("fc.dat", damaged);
+    Open();
+    EXPECT_FALSE(prompter_.Prompts().empty()) << "the user is told";
+    EXPECT_THAT(CabinetCodes(skein_.GetCabinets()), ElementsAre("TRSH", "SPAM", "_ALL", "SENT", "_OUT", "__IN"));
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        keptAside = keptAside || (entry.path().filename() != "fc.dat" && ReadFile(entry.path()) == damaged);
+    EXPECT_TRUE(keptAside);
+}
+
 TEST_F(OpenDatabasesTest, SystemCabinetsGetTheirNamesBackAndUntypedAddressesBecomeAddresses)
 {
     Open();
     skein_.GetCabinets().FindByCode(kInBoxCode)->SetName("Mine");
     skein_.GetCabinets().FindByCode(kInBoxCode)->SetOrderKey("9");
     Data4& address = skein_.GetAddressTable();
+    address.AppendBlank();
+    address.FieldByName("ID").Assign("00000090");
+    address.FieldByName("TYPE").Assign("2");
+    address.Delete();
+    address.Flush();
     for (const char* name : {"Ann", "Bob"}) {
         address.AppendBlank();
         address.FieldByName("ID").Assign("00000007");
@@ -281,13 +306,13 @@ TEST_F(OpenDatabasesTest, SystemCabinetsGetTheirNamesBackAndUntypedAddressesBeco
     EXPECT_EQ(inBox->GetOrderKey(), "5");
     std::set<std::string> ids;
     address.SelectTag(nullptr);
-    for (int32_t record = 1; record <= 2; ++record) {
+    for (int32_t record = 2; record <= 3; ++record) {
         address.Go(record);
         EXPECT_EQ(address.FieldByName("TYPE").GetText(), "2");
         ids.insert(address.FieldByName("ID").GetText());
     }
-    EXPECT_EQ(ids.size(), 2u) << "each gets an id of its own";
-    EXPECT_FALSE(ids.contains("00000007"));
+    EXPECT_EQ(ids, (std::set<std::string>{"00000091", "00000092"}))
+        << "each gets an id of its own, which no deleted address has";
 }
 
 TEST_F(OpenDatabasesTest, TheOldRuleTableIsConvertedOnce)
