@@ -35,6 +35,8 @@ TSkeinSDIFrame* theFrame = nullptr;
 constexpr char kLastEntry[] = "LastEntry";
 constexpr int kDefaultCheckMinutes = 15;
 constexpr int kSplitPercent = 33;
+/// The cabinets above the messages on the left, the current message on the right.
+constexpr int kDefaultArrangement = 1;
 constexpr int kHelpContentsTopic = 0;
 constexpr int kHelpContextTopic = 13;
 constexpr int kHowToTopic = 14;
@@ -61,6 +63,7 @@ TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : skein_(skein)
     skein_.CheckDownloadDir();
 
     split_ = new TSplitWindow(this, true, kSplitPercent, kSplitPercent);
+    split_->SetSplitMode(kDefaultArrangement);
     split_->setObjectName("splitWindow");
     AddBrowsePanes(*split_, skein_);
     setCentralWidget(split_);
@@ -72,7 +75,9 @@ TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : skein_(skein)
     TQuilletConfig::SetMainWindow(this);
 
     TWindowPlacement placement("Windows", kPlacementKey);
-    if (!placement.Restore(*this))
+    if (placement.Restore(*this))
+        RestoreLayout(placement.GetTail());
+    else
         resize(1100, 720);
     BuildToolBars();
 
@@ -317,6 +322,28 @@ void TSkeinSDIFrame::FocusNextPane(int step)
     FocusPane((active + step + count) % count);
 }
 
+std::string TSkeinSDIFrame::SaveLayout() const
+{
+    return Format("%d %d %d %d", split_->GetSplitMode(), split_->GetPercent1(), split_->GetPercent2(),
+                  split_->GetHiddenPaneStrips() ? 1 : 0);
+}
+
+void TSkeinSDIFrame::RestoreLayout(std::string_view text)
+{
+    std::vector<int> values;
+    for (const std::string_view word : Split(Trim(text), ' ')) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size())
+            return;
+        values.push_back(value);
+    }
+    if (values.size() < 4 || values[0] < 1 || values[0] > 3)
+        return;
+    split_->SetHiddenPaneStrips(values[3] != 0);
+    split_->Layout(values[0], values[1], values[2]);
+}
+
 bool TSkeinSDIFrame::CanClose()
 {
     return CanCloseOpenWindows();
@@ -336,7 +363,7 @@ void TSkeinSDIFrame::closeEvent(QCloseEvent* event)
     }
     CloseOpenWindows();
     TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isHidden() ? 0 : 1);
-    TWindowPlacement("Windows", kPlacementKey).Save(*this);
+    TWindowPlacement("Windows", kPlacementKey).Save(*this, SaveLayout());
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && !closed_) {
         closed_ = true;

@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 class QStatusBar;
 class QSystemTrayIcon;
@@ -56,6 +58,12 @@ public:
     void CloseAfterQuery();
 
     const TCommandEntry* FindCommand(Command id) const override;
+
+    /// The arrangement of the panes, its two divider positions and whether hidden panes keep a strip, as the
+    /// placement text carries them after the window's place.
+    std::string SaveLayout() const;
+    /// A text that is not four numbers with a known arrangement changes nothing.
+    void RestoreLayout(std::string_view text);
 
 Q_SIGNALS:
     /// The frame has closed; its places are saved.

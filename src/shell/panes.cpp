@@ -246,9 +246,9 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     list_->setFont(GetListFont());
     list_->InsertColumn(18, -1, "!");
     list_->InsertColumn(20, -1, "");
-    list_->InsertColumn(300, -1, "Subject");
-    list_->InsertColumn(200, -1, "From/To");
-    list_->InsertColumn(90, -1, "Date");
+    list_->InsertColumn(225, -1, "Subject");
+    list_->InsertColumn(170, -1, "From/To");
+    list_->InsertColumn(64, -1, "Date");
     list_->SetColumnWidthsText(TQuilletConfig::GetString("ColWidths", kColumnWidthsKey));
     FillWith(*this, list_);
     connect(list_, &TVListBox2::CurrentRecordChanged, this, &TMessListWin::CurrentMessageChanged);
@@ -470,6 +470,8 @@ void TMessagePane::ShowRecord(int32_t record)
         std::string line;
         while (std::getline(*stream, line))
             text.append(TrimRight(line, "\r")).push_back('\n');
+        // Control characters have no place in the text shown.
+        std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < ' ' && c != '\n' && c != '\t'; });
     }
     view_->setHtml(html + "<div style='white-space: pre-wrap'>" + ToQ(text).toHtmlEscaped() + "</div>");
 }

@@ -354,6 +354,21 @@ TEST_F(FrameTest, AHiddenFrameKeepsTheStatusBarSetting)
     EXPECT_EQ(TQuilletConfig::GetInt("Show", "StatusBar", 0), 1) << "a status bar hidden with its frame is still on";
 }
 
+TEST_F(FrameTest, ThePanesComeBackAsTheyWereLaidOut)
+{
+    Build();
+    EXPECT_EQ(frame_->SaveLayout(), "1 33 33 0") << "the built-in layout";
+    frame_->RestoreLayout("3 40 25 1");
+    EXPECT_EQ(frame_->SaveLayout(), "3 40 25 1");
+    for (const char* damaged : {"", "4 40 25 1", "2 x 25 1", "2 40"})
+        frame_->RestoreLayout(damaged);
+    EXPECT_EQ(frame_->SaveLayout(), "3 40 25 1") << "a damaged text changes nothing";
+    frame_->close();
+    frame_.reset();
+    Build();
+    EXPECT_EQ(frame_->SaveLayout(), "3 40 25 1");
+}
+
 TEST_F(FrameTest, ClosingSavesTheLayout)
 {
     Build();
