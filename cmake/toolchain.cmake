@@ -8,8 +8,8 @@ set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 add_compile_options(-fPIC -fno-semantic-interposition -Wall -Wextra -Wno-missing-field-initializers -Werror)
 add_compile_definitions(QT_NO_KEYWORDS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # GCC 12 raises these inside std::string and std::optional when it optimises.
-  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
+  # GCC 12 raises these inside std::string and std::optional when it optimises, where nothing is wrong.
+  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 
 find_program(CCACHE ccache)

@@ -26,7 +26,8 @@ void FillRow(TDbfTable& table, uint32_t number, std::mt19937& random)
     table.Assign(column("NET"), "INT");
     table.Assign(column("TYPE"), "    0");
     table.Assign(column("FCID"), kCabinets[random() % 6]);
-    table.Assign(column("RECDATE"), Format("2026%02u%02u", static_cast<unsigned>(1 + random() % 12), static_cast<unsigned>(1 + random() % 28)));
+    table.Assign(column("RECDATE"), Format("2026%02u%02u", static_cast<unsigned>(1 + random() % 12),
+                                           static_cast<unsigned>(1 + random() % 28)));
     table.Assign(column("RECTIME"), Format("%06u", static_cast<unsigned>(random() % 240000)));
     table.Assign(column("READ"), random() % 2 ? "T" : "F");
     table.Assign(column("KEY1"), Format("SUBJECT OF MESSAGE %u ABOUT %u", static_cast<unsigned>(random() % 5000),

@@ -210,19 +210,31 @@ TEST(DbfTable, DamagedFilesGiveKitErrors)
     fails("T.CDX", badLeaf);
 }
 
+/// Runs the work in a child process that dies as it starts its write number `allowed` + 1.
+template <class Work>
+void RunKilledAtWrite(int allowed, Work work)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetWriteHook([allowed](const Path&) mutable {
+            if (allowed-- <= 0)
+                _exit(0);
+        });
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 TEST(DbfTable, AKilledWriterLeavesEveryEarlierRowReadable)
 {
     const TScratchDirectory scratch;
     const Path path = scratch / "T";
     TDbfTable::Create(path, kFields, kTags);
     for (int allowed = 0; allowed < 40; ++allowed) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetWriteHook([allowed](const Path&) mutable {
-                if (allowed-- <= 0)
-                    _exit(0);
-            });
+        RunKilledAtWrite(allowed, [&] {
             TDbfTable table(path);
             for (int i = 0; i < 5; ++i) {
                 table.AppendBlank();
@@ -230,10 +242,7 @@ TEST(DbfTable, AKilledWriterLeavesEveryEarlierRowReadable)
                 table.AssignMemo(4, std::string(100 + table.RecordCount(), 'x'));
             }
             table.Flush();
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        });
         TDbfTable table(path);
         for (uint32_t record = 1; record <= table.RecordCount(); ++record) {
             ASSERT_EQ(table.Go(record), kit::kSuccess);
@@ -284,19 +293,10 @@ TEST(DbfTable, PackAndMemoCompressionAreAllOrNothing)
     for (const bool compress : {false, true}) {
         for (int allowed = 0; allowed < 30; ++allowed) {
             const std::string saved[] = {ReadFile(scratch / "T.DBF"), ReadFile(scratch / "T.FPT")};
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                SetWriteHook([allowed](const Path&) mutable {
-                    if (allowed-- <= 0)
-                        _exit(0);
-                });
+            RunKilledAtWrite(allowed, [&] {
                 TDbfTable table(path);
                 compress ? table.CompressMemo() : table.Pack();
-                _exit(0);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
+            });
             const auto after = Contents(path);
             if (compress)
                 ASSERT_EQ(after, before) << "compression stopped after " << allowed << " writes";

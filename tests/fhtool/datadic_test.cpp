@@ -150,6 +150,30 @@ TEST_F(DataDictionaryTest, MigratesByPositionKeepingDeletionMarks)
     EXPECT_EQ(table.SeekInTag("GONE", "Name"), kit::kAfter);
 }
 
+TEST_F(DataDictionaryTest, AMigrationKilledWhileSwappingLeavesTheOldTableInUse)
+{
+    ReplaceFile("DATADIC.INI", "[OLD]\nf1=NAME|C|10|0\nf2=NOTE|M|10|0\n");
+    {
+        Data4 old = dictionary_.Open("OLD", false, true);
+        old.AppendBlank();
+        old.FieldByName("NAME").Assign("only copy");
+        old.FieldByName("NOTE").Assign("its note");
+        old.Close();
+    }
+    // As a kill leaves it after the old files took their holding names and before the new ones took theirs.
+    RenameFile("OLD.DBF", "~OLD.DBF");
+    RenameFile("OLD.FPT", "~OLD.FPT");
+    ReplaceFile("OLD.migrating.DBF", "half a table");
+    ReplaceFile("DATADIC.INI", "[OLD]\nf1=NAME|C|10|0\nf2=NOTE|M|10|0\nf3=MORE|C|5|0\n");
+    Data4 table = dictionary_.Open("OLD", false, true);
+    ASSERT_TRUE(table.IsOpen());
+    EXPECT_EQ(table.FieldCount(), 3);
+    ASSERT_EQ(table.RecordCount(), 1);
+    table.Go(1);
+    EXPECT_EQ(table.FieldByName("NAME").GetText(), "only copy");
+    EXPECT_EQ(table.FieldByName("NOTE").GetText(), "its note");
+}
+
 TEST_F(DataDictionaryTest, NextKeyValueSkipsDeletedRows)
 {
     Data4 addr = dictionary_.Open("ADDR", false, true);

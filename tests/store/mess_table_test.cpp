@@ -197,10 +197,11 @@ TEST_F(MessTableTest, SubjectKeysLoseOneReplyPrefix)
     for (const auto& [subject, key] : cases)
         EXPECT_EQ(SubjectKey(subject), key) << subject;
     TQuilMessage message = Incoming(std::string(100, 'a'));
-    message.SetHeaderValue("Subject", std::string(79, 'a') + "é");
+    // The key column holds 40 bytes: the 40th would be the first half of the "é".
+    message.SetHeaderValue("Subject", std::string(39, 'a') + "é");
     const int32_t record = mess_->AppendMessage(message, true);
     mess_->Go(record);
-    EXPECT_EQ(mess_->FieldByName("KEY1").GetText(), std::string(79, 'A')) << "a character was split";
+    EXPECT_EQ(mess_->FieldByName("KEY1").GetText(), std::string(39, 'A')) << "a character was split";
     EXPECT_EQ(mess_->FieldByName("KEY2").GetText(), "ann@example.org");
 }
 
