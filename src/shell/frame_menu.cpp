@@ -52,21 +52,21 @@ constexpr TMenuTable kFileSubMenus[] = {
 };
 
 constexpr TMenuItem kEdit[] = {
-    {Command::Undo, "&Undo", "Alt+Backspace", "edit-undo"}, {},
-    {Command::Cut, "Cu&t", "Shift+Del", "edit-cut"},        {Command::Copy, "&Copy", "Ctrl+C", "edit-copy"},
-    {Command::Paste, "&Paste", "Shift+Ins", "edit-paste"},  {Command::Clear, "&Delete"},
-    {Command::ClearAll, "C&lear All", "Ctrl+Del"},          {},
+    {Command::EditUndo, "&Undo", "Alt+Backspace", "edit-undo"}, {},
+    {Command::EditCut, "Cu&t", "Shift+Del", "edit-cut"},        {Command::EditCopy, "&Copy", "Ctrl+C", "edit-copy"},
+    {Command::EditPaste, "&Paste", "Shift+Ins", "edit-paste"},  {Command::EditDelete, "&Delete"},
+    {Command::EditClearAll, "C&lear All", "Ctrl+Del"},          {},
     {Command::SelectAll, "Select &All", "Ctrl+A"},
 };
 
 constexpr TMenuItem kSearch[] = {
-    {Command::Find, "&Find...", "Ctrl+F", "edit-find"},
-    {Command::FindNext, "&Next", "F3", "go-down-search"},
+    {Command::EditFind, "&Find...", "Ctrl+F", "edit-find"},
+    {Command::EditFindNext, "&Next", "F3", "go-down-search"},
 };
 
 constexpr TMenuItem kZoom[] = {
     {Command::Zoom100, "100%"}, {Command::Zoom30, "30%"},   {Command::Zoom50, "50%"},   {Command::Zoom75, "75%"},
-    {Command::Zoom150, "150%"}, {Command::Zoom200, "200%"}, {Command::Zoom400, "400%"}, {Command::ZoomCustom, "Custom"},
+    {Command::Zoom150, "150%"}, {Command::Zoom200, "200%"}, {Command::Zoom400, "400%"}, {Command::ZoomFactor, "Custom"},
 };
 
 constexpr TMenuItem kView[] = {
@@ -185,15 +185,15 @@ constexpr TMenuItem kTaskBarMenu[] = {
 };
 
 constexpr TMenuItem kEditBar[] = {
-    {Command::Cut, "Cu&t"},
-    {Command::Copy, "&Copy"},
-    {Command::Paste, "&Paste"},
-    {Command::Undo, "&Undo"},
+    {Command::EditCut, "Cu&t"},
+    {Command::EditCopy, "&Copy"},
+    {Command::EditPaste, "&Paste"},
+    {Command::EditUndo, "&Undo"},
 };
 
 constexpr TMenuItem kFindBar[] = {
-    {Command::Find, "&Find..."},
-    {Command::FindNext, "&Next"},
+    {Command::EditFind, "&Find..."},
+    {Command::EditFindNext, "&Next"},
 };
 
 constexpr TMenuItem kOnlineBar[] = {
@@ -232,7 +232,7 @@ constexpr TToolBarTable kToolBars[] = {
 constexpr TExtraKey kExtraKeys[] = {
     {Command::PreviousMessage, "P"},  {Command::PreviousMessage, "Left"}, {Command::PreviousMessage, "Ctrl+Up"},
     {Command::NextMessage, "N"},      {Command::NextMessage, "Right"},    {Command::NextMessage, "Ctrl+Down"},
-    {Command::Copy, "Ctrl+Ins"},      {Command::FocusCabinets, "1"},      {Command::FocusMessages, "2"},
+    {Command::EditCopy, "Ctrl+Ins"},      {Command::FocusCabinets, "1"},      {Command::FocusMessages, "2"},
     {Command::FocusMessagePane, "3"}, {Command::NextPane, "Tab"},         {Command::PreviousPane, "Shift+Tab"},
 };
 

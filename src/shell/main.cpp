@@ -1,12 +1,16 @@
 #include "fhtool/ui/tree_tool_tip.h"
 #include "fhtool/ui/widget_prompter.h"
+#include "mime/mime_object.h"
 #include "platform/locations.h"
 #include "platform/prompt.h"
 #include "richtext/html_tokenizer.h"
 #include "services/config.h"
 #include "shell/instance_channel.h"
+#include "shell/mess_list_source.h"
 #include "shell/skein_app.h"
 #include "store/command_line_args.h"
+#include "store/mailbox_import.h"
+#include "store/mime_to_message.h"
 #include "store/open_databases.h"
 #include "store/skein.h"
 
@@ -73,6 +77,10 @@ int RunProgram(TSkein& skein, TInstanceChannel& channel)
     TTreeViewToolTip::SetShared(&treeTips);
     LoadHTMLEntities(BuildDataFilePath("htmlchar.chr"));
     skein.Reset(0);
+    // What the floors below ask of the program, connected before the first table opens.
+    ConnectMimeConversions();
+    ConnectMessListCache();
+    SetWelcomeImporter([](Data4Mess& table, const Path& file, bool quiet) { ImportRfc822File(table, file, quiet); });
     if (!OpenDatabases(skein, false))
         return kFailure;
     TSkeinApp app(skein, channel);

@@ -83,6 +83,8 @@ TEST_F(ProgramTest, StartsAndEndsCleanlyOnTermination)
     EXPECT_TRUE(std::filesystem::exists(home_ / "MESS.DBF"));
     Terminate(program);
     EXPECT_TRUE(std::filesystem::exists(home_ / "fc.dat"));
+    EXPECT_NE(ReadFile(home_ / "MESS.DBF").find("WELCOME TO QUILLET"), std::string::npos)
+        << "a new data directory gets the welcome message";
     EXPECT_NE(Settings().find("ExitOk=1"), std::string::npos);
     EXPECT_NE(Settings().find("[FCWinTools3]"), std::string::npos) << "the tool bars' places are saved";
 }
