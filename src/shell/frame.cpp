@@ -1,0 +1,388 @@
+#include "shell/frame.h"
+
+#include "fhtool/ui/open_windows.h"
+#include "fhtool/ui/split_window.h"
+#include "fhtool/ui/status_panes.h"
+#include "fhtool/ui/tool_bars.h"
+#include "platform/prompt.h"
+#include "platform/qt_text.h"
+#include "platform/text.h"
+#include "services/config.h"
+#include "services/ui/help.h"
+#include "services/ui/main_window.h"
+#include "services/ui/window_placement.h"
+#include "shell/frame_menu.h"
+#include "shell/panes.h"
+#include "shell/task_bar_icon.h"
+#include "store/command_line_args.h"
+#include "store/skein.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include <charconv>
+#include <climits>
+
+namespace quillet {
+
+namespace {
+
+TSkeinSDIFrame* theFrame = nullptr;
+
+constexpr char kLastEntry[] = "LastEntry";
+constexpr int kDefaultCheckMinutes = 15;
+constexpr int kSplitPercent = 33;
+/// The cabinets above the messages on the left, the current message on the right.
+constexpr int kDefaultArrangement = 1;
+constexpr int kHelpContentsTopic = 0;
+constexpr int kHelpContextTopic = 13;
+constexpr int kHowToTopic = 14;
+constexpr int kWhatIsTopic = 15;
+
+/// The leading number of a text, 0 when it has none, as the interval setting is read.
+int LeadingNumber(std::string_view text)
+{
+    text = Trim(text);
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+} // namespace
+
+TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : skein_(skein)
+{
+    setObjectName("mainFrame");
+    setWindowTitle("Quillet");
+    setWindowIcon(GetProgramIcon());
+    setAcceptDrops(true);
+    theFrame = this;
+    skein_.CheckDownloadDir();
+
+    split_ = new TSplitWindow(this, true, kSplitPercent, kSplitPercent);
+    split_->SetSplitMode(kDefaultArrangement);
+    split_->setObjectName("splitWindow");
+    AddBrowsePanes(*split_, skein_);
+    setCentralWidget(split_);
+
+    BuildMenus();
+    BuildStatusBar();
+    AddCommands();
+    SetMainWindow(this);
+    TQuilletConfig::SetMainWindow(this);
+
+    TWindowPlacement placement("Windows", kPlacementKey);
+    if (placement.Restore(*this))
+        RestoreLayout(placement.GetTail());
+    else
+        resize(1100, 720);
+    BuildToolBars();
+
+    taskBarIcon_ = std::make_unique<TTaskBarIcon>(*this);
+
+    connect(&mailCheckTimer_, &QTimer::timeout, this, &TSkeinSDIFrame::MailCheckTick);
+    connect(&flashTimer_, &QTimer::timeout, this, [this] {
+        QApplication::alert(this, kFlashTickMs);
+        taskBarIcon_->ToggleIcon();
+    });
+    flashTimer_.setInterval(kFlashTickMs);
+    if (TQuilletConfig::GetInt(kLastEntry, "AutoCheckOn", 0) != 0)
+        StartAutoCheck(LeadingNumber(TQuilletConfig::GetString(kLastEntry, "AutoCheck", "15")));
+}
+
+TSkeinSDIFrame::~TSkeinSDIFrame()
+{
+    if (theFrame == this)
+        theFrame = nullptr;
+    if (GetMainWindow() == this)
+        SetMainWindow(nullptr);
+    if (TQuilletConfig::GetMainWindow() == this)
+        TQuilletConfig::SetMainWindow(nullptr);
+    if (GetMainStatusBar() == statusBar())
+        SetMainStatusBar(nullptr);
+}
+
+TSkeinSDIFrame* TSkeinSDIFrame::Instance()
+{
+    return theFrame;
+}
+
+void TSkeinSDIFrame::BuildMenus()
+{
+    for (const TMenuTable& table : GetMainMenu()) {
+        QMenu* menu = menuBar()->addMenu(ToQ(table.title));
+        AddMenuItems(*menu, table.items);
+        for (const TMenuTable& sub : table.subMenus)
+            AddMenuItems(*menu->addMenu(ToQ(sub.title)), sub.items);
+    }
+    for (const TExtraKey& extra : GetExtraKeys()) {
+        auto* shortcut = new QShortcut(QKeySequence(ToQ(extra.key)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const Command id = extra.id;
+        connect(shortcut, &QShortcut::activated, this, [id] { DispatchCommand(id); });
+    }
+}
+
+void TSkeinSDIFrame::BuildToolBars()
+{
+    harbour_ = std::make_unique<TMemHarbor>(*this);
+    TMemDockableControlBar* previous = nullptr;
+    for (const TToolBarTable& table : GetToolBars()) {
+        auto* bar = new TDTDockableControlBar(kToolBarSection, table.key, this, table.caption);
+        bar->setObjectName(ToQ(std::string(table.key) + "ToolBar"));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(22, 22));
+        AddToolItems(*bar, table.items);
+        for (const Command id : table.dropTargets)
+            bar->AddDropTarget(id);
+        harbour_->Insert(bar, DockLocation::Top, previous ? DockRelation::After : DockRelation::None, previous);
+        previous = bar;
+    }
+}
+
+void TSkeinSDIFrame::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("statusBar");
+    AddStatusPanes(*bar);
+    SetMainStatusBar(bar);
+    if (TQuilletConfig::GetInt("Show", "StatusBar", 1) == 0)
+        bar->hide();
+}
+
+void TSkeinSDIFrame::AddCommands()
+{
+    commands_.Add(Command::Exit, [this] { QTimer::singleShot(0, this, &QWidget::close); });
+    commands_.Add(Command::CloseQuillet, [this] { QTimer::singleShot(0, this, &QWidget::close); });
+    commands_.Add(Command::DisplayQuillet, this, &TSkeinSDIFrame::Display);
+    commands_.Add(Command::StatusBar, this, &TSkeinSDIFrame::ToggleStatusBar).CheckedIf([this] {
+        return !statusBar()->isHidden();
+    });
+    commands_.Add(Command::ToolBars, [this] { ShowToolBarDialog(*harbour_); });
+    commands_.Add(Command::AutoCheck, this, &TSkeinSDIFrame::CmAutoCheck).CheckedIf([this] { return autoCheck_; });
+    commands_.Add(Command::AutoSend, [this] { ToggleSetting(kLastEntry, "AutoSend"); }).CheckedIf([] {
+        return TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
+    });
+    commands_.Add(Command::SendOnCheck, [this] { ToggleSetting("Online", "SendOnCheck"); }).CheckedIf([] {
+        return TQuilletConfig::GetInt("Online", "SendOnCheck", 0) != 0;
+    });
+    commands_.Add(Command::FocusCabinets, [this] { FocusPane(CabinetPane); });
+    commands_.Add(Command::FocusMessages, [this] { FocusPane(MessageListPane); });
+    commands_.Add(Command::FocusMessagePane, [this] { FocusPane(MessagePane); });
+    commands_.Add(Command::NextPane, [this] { FocusNextPane(1); });
+    commands_.Add(Command::PreviousPane, [this] { FocusNextPane(-1); });
+    // Help pages by topic, where the program has its help window.
+    struct THelpCommand {
+        Command id;
+        int topic;
+    };
+    static constexpr THelpCommand kHelp[] = {{Command::HelpContents, kHelpContentsTopic},
+                                             {Command::HelpKeywordSearch, kHelpContentsTopic},
+                                             {Command::HelpUsing, kHelpContentsTopic},
+                                             {Command::HelpContext, kHelpContextTopic},
+                                             {Command::HowTo, kHowToTopic},
+                                             {Command::WhatIs, kWhatIsTopic}};
+    for (const auto& help : kHelp) {
+        const int topic = help.topic;
+        commands_.Add(help.id, [this, topic] { ShowHelpTopic(this, topic); }).EnabledIf(&HasHelp);
+    }
+    const auto whileFlashing = [this](TCommandState& state) { state.visible = IsFlashing(); };
+    commands_
+        .Add(Command::ViewNewMail,
+             [this] {
+                 StopNewMailFlash();
+                 Display();
+             })
+        .Updates(whileFlashing);
+    commands_.Add(Command::StopNewMailFlash, this, &TSkeinSDIFrame::StopNewMailFlash).Updates(whileFlashing);
+}
+
+const TCommandEntry* TSkeinSDIFrame::FindCommand(Command id) const
+{
+    if (const TCommandEntry* entry = commands_.Find(id))
+        return entry;
+    // The panes answer what the frame does not, whichever of them has the focus.
+    return split_->FindCommand(id);
+}
+
+void TSkeinSDIFrame::ToggleSetting(const char* section, const char* key)
+{
+    TQuilletConfig::WriteInt(section, key, TQuilletConfig::GetInt(section, key, 0) != 0 ? 0 : 1);
+}
+
+void TSkeinSDIFrame::ToggleStatusBar()
+{
+    statusBar()->setVisible(!!statusBar()->isHidden());
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::ActOnCommandLine()
+{
+    const TCommandLineArgs& args = GetCommandLineArgs();
+    const bool check = args.check;
+    const bool send = args.send;
+    const bool newMessage = args.newMessage;
+    QTimer::singleShot(0, this, [check, send, newMessage, this] {
+        if (check)
+            DispatchCommand(Command::CheckMail, this);
+        else if (send)
+            DispatchCommand(Command::SendMail, this);
+        if (newMessage)
+            DispatchCommand(Command::NewEMail, this);
+        // The sessions end the program themselves when they finish; without one, nothing is left to wait for.
+        if (GetCommandLineArgs().exit && !HasOpenWindows())
+            close();
+    });
+}
+
+void TSkeinSDIFrame::Display()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSkeinSDIFrame::StartNewMailFlash()
+{
+    if (!flashTimer_.isActive())
+        flashTimer_.start();
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::StopNewMailFlash()
+{
+    flashTimer_.stop();
+    taskBarIcon_->RestoreIcon();
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::StartAutoCheck(int minutes)
+{
+    autoCheck_ = true;
+    countdown_ = reload_ = minutes;
+    mailCheckTimer_.start(kMailCheckTickMs);
+}
+
+void TSkeinSDIFrame::StopAutoCheck()
+{
+    autoCheck_ = false;
+    countdown_ = reload_ = 0;
+    mailCheckTimer_.stop();
+}
+
+void TSkeinSDIFrame::MailCheckTick()
+{
+    if (--countdown_ > 0)
+        return;
+    countdown_ = reload_;
+    DispatchCommand(Command::CheckMail, this);
+}
+
+void TSkeinSDIFrame::CmAutoCheck()
+{
+    if (autoCheck_) {
+        StopAutoCheck();
+    } else {
+        TTextPrompt prompt;
+        prompt.caption = "Auto Check for Incoming Mail";
+        prompt.label = "Enter check interval in minutes";
+        prompt.initial = TQuilletConfig::GetString(kLastEntry, "AutoCheck", std::to_string(kDefaultCheckMinutes));
+        prompt.maxLength = 255;
+        const std::optional<std::string> text = GetPrompter().AskText(prompt);
+        if (!text)
+            return;
+        const int minutes = LeadingNumber(*text);
+        if (minutes < 1) {
+            ShowWarning("Enter a number of minutes from 1 to " + std::to_string(INT_MAX), prompt.caption);
+            return;
+        }
+        TQuilletConfig::WriteString(kLastEntry, "AutoCheck", std::string(Trim(*text)));
+        StartAutoCheck(minutes);
+    }
+    TQuilletConfig::WriteInt(kLastEntry, "AutoCheckOn", autoCheck_ ? 1 : 0);
+}
+
+void TSkeinSDIFrame::FocusPane(int index)
+{
+    if (split_->GetPaneClient(index))
+        split_->ActivatePaneAt(index);
+}
+
+void TSkeinSDIFrame::FocusNextPane(int step)
+{
+    const int count = split_->GetPaneCount();
+    const int active = split_->GetActivePaneIndex();
+    if (active < 0 || count == 0)
+        return;
+    FocusPane((active + step + count) % count);
+}
+
+std::string TSkeinSDIFrame::SaveLayout() const
+{
+    return Format("%d %d %d %d", split_->GetSplitMode(), split_->GetPercent1(), split_->GetPercent2(),
+                  split_->GetHiddenPaneStrips() ? 1 : 0);
+}
+
+void TSkeinSDIFrame::RestoreLayout(std::string_view text)
+{
+    std::vector<int> values;
+    for (const std::string_view word : Split(Trim(text), ' ')) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size())
+            return;
+        values.push_back(value);
+    }
+    if (values.size() < 4 || values[0] < 1 || values[0] > 3)
+        return;
+    split_->SetHiddenPaneStrips(values[3] != 0);
+    split_->Layout(values[0], values[1], values[2]);
+}
+
+bool TSkeinSDIFrame::CanClose()
+{
+    return CanCloseOpenWindows();
+}
+
+void TSkeinSDIFrame::CloseAfterQuery()
+{
+    closeQueried_ = true;
+    close();
+}
+
+void TSkeinSDIFrame::closeEvent(QCloseEvent* event)
+{
+    if (!closed_ && !closeQueried_ && !CanClose()) {
+        event->ignore();
+        return;
+    }
+    CloseOpenWindows();
+    TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isHidden() ? 0 : 1);
+    TWindowPlacement("Windows", kPlacementKey).Save(*this, SaveLayout());
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && !closed_) {
+        closed_ = true;
+        Q_EMIT Closed();
+    }
+}
+
+void TSkeinSDIFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized() && IsFlashing())
+        StopNewMailFlash();
+    QMainWindow::changeEvent(event);
+}
+
+bool TSkeinSDIFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        SetActiveChild(nullptr);
+    return QMainWindow::event(event);
+}
+
+} // namespace quillet

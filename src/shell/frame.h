@@ -1,0 +1,103 @@
+#pragma once
+
+#include "services/ui/command_table.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QStatusBar;
+class QSystemTrayIcon;
+
+namespace quillet {
+
+class TMemHarbor;
+class TSkein;
+class TSplitWindow;
+class TTaskBarIcon;
+
+/// The program's main window: the cabinets, the message list and the current message beside each other, with the
+/// main menu, the tool bars, the status bar, the mail-check timer, the new-mail flash and the tray icon.
+class TSkeinSDIFrame : public QMainWindow, public TCommandTarget {
+    Q_OBJECT
+
+public:
+    /// The panes of the split window, in order.
+    enum Pane { CabinetPane = 0, MessageListPane = 1, MessagePane = 2 };
+    static constexpr int kMailCheckTickMs = 60000;
+    static constexpr int kFlashTickMs = 500;
+    static constexpr char kPlacementKey[] = "FCBrowse";
+
+    explicit TSkeinSDIFrame(TSkein& skein);
+    ~TSkeinSDIFrame() override;
+
+    /// Null while there is none.
+    static TSkeinSDIFrame* Instance();
+
+    /// Runs what the request of the command line asks for: check or send mail, a new message, and the end of the
+    /// program once that is done when it asks for it.
+    void ActOnCommandLine();
+    /// Brings the frame to the front: restored when minimised, shown when hidden.
+    void Display();
+    /// Asks for attention until the frame is activated, and offers the two new-mail commands meanwhile.
+    void StartNewMailFlash();
+    void StopNewMailFlash();
+    bool IsFlashing() const { return flashTimer_.isActive(); }
+    bool IsAutoCheckOn() const { return autoCheck_; }
+    int GetMailCheckCountdown() const { return countdown_; }
+    TSplitWindow& GetSplitWindow() const { return *split_; }
+    /// Shows or hides the status bar, and remembers it when the program ends.
+    void ToggleStatusBar();
+    /// Asks every open window and then the frame itself; nothing closes here.
+    bool CanClose();
+    /// Closes the frame without asking again, after `CanClose` has agreed.
+    void CloseAfterQuery();
+
+    const TCommandEntry* FindCommand(Command id) const override;
+
+    /// The arrangement of the panes, its two divider positions and whether hidden panes keep a strip, as the
+    /// placement text carries them after the window's place.
+    std::string SaveLayout() const;
+    /// A text that is not four numbers with a known arrangement changes nothing.
+    void RestoreLayout(std::string_view text);
+
+Q_SIGNALS:
+    /// The frame has closed; its places are saved.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildStatusBar();
+    void AddCommands();
+    void StartAutoCheck(int minutes);
+    void StopAutoCheck();
+    void MailCheckTick();
+    void FocusPane(int index);
+    void FocusNextPane(int step);
+    void CmAutoCheck();
+    void ToggleSetting(const char* section, const char* key);
+
+    TSkein& skein_;
+    TSplitWindow* split_ = nullptr;
+    std::unique_ptr<TMemHarbor> harbour_;
+    std::unique_ptr<TTaskBarIcon> taskBarIcon_;
+    QTimer mailCheckTimer_;
+    QTimer flashTimer_;
+    bool autoCheck_ = false;
+    int countdown_ = 0;
+    int reload_ = 0;
+    bool closed_ = false;
+    bool closeQueried_ = false;
+};
+
+} // namespace quillet

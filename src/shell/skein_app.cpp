@@ -1,0 +1,147 @@
+#include "shell/skein_app.h"
+
+#include "platform/data_file.h"
+#include "platform/pstream.h"
+#include "services/config.h"
+#include "shell/frame.h"
+#include "shell/instance_channel.h"
+#include "store/command_line_args.h"
+#include "store/skein.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace quillet {
+
+namespace {
+
+/// The write end is written from the signal handler; the loop reads the other.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+void WatchTerminationSignals()
+{
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+bool ReadHandedOverArgs(const Path& dataDirectory)
+{
+    TCommandLineArgs read;
+    const LoadResult result = LoadDataFile(dataDirectory / std::string(kArgsFileName), [&read](std::string_view bytes) {
+        ipstream stream(bytes);
+        stream.ReadObject(read);
+        if (stream.Remaining() != 0)
+            throw TStreamError("args.dat has more than one request");
+    });
+    if (result != LoadResult::Loaded)
+        return false;
+    GetCommandLineArgs() = read;
+    return true;
+}
+
+bool WriteHandedOverArgs(const Path& dataDirectory)
+{
+    opstream stream;
+    stream.WriteObject(GetCommandLineArgs());
+    return SaveDataFile(dataDirectory / std::string(kArgsFileName), stream.Bytes());
+}
+
+TSkeinApp::TSkeinApp(TSkein& skein, TInstanceChannel& channel) : skein_(skein), channel_(channel)
+{
+    connect(&channel_, &TInstanceChannel::AlreadyStarted, this, &TSkeinApp::EvAlreadyStarted);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, &TSkeinApp::CommitData, Qt::DirectConnection);
+    }
+    if (signalPipe[0] >= 0) {
+        signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+            char byte = 0;
+            [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+            EndSession();
+        });
+    }
+}
+
+TSkeinApp::~TSkeinApp()
+{
+    delete frame_.data();
+}
+
+int TSkeinApp::Run()
+{
+    frame_ = new TSkeinSDIFrame(skein_);
+    connect(frame_, &TSkeinSDIFrame::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    const TCommandLineArgs& args = GetCommandLineArgs();
+    if (args.taskBar)
+        frame_->hide();
+    else if (args.minimized || args.exit)
+        frame_->showMinimized();
+    else
+        frame_->show();
+    frame_->ActOnCommandLine();
+    // Whatever the start asked for, the frame comes up once the loop runs, so that it is never lost.
+    QTimer::singleShot(0, frame_, [this] {
+        if (frame_ && !ending_)
+            frame_->Display();
+    });
+    return QCoreApplication::exec();
+}
+
+bool TSkeinApp::CanClose()
+{
+    return !frame_ || frame_->CanClose();
+}
+
+bool TSkeinApp::EndSession()
+{
+    if (ending_)
+        return true;
+    if (!CanClose())
+        return false;
+    ending_ = true;
+    if (frame_)
+        frame_->CloseAfterQuery();
+    QCoreApplication::quit();
+    return true;
+}
+
+void TSkeinApp::CommitData(QSessionManager& manager)
+{
+    if (!EndSession())
+        manager.cancel();
+}
+
+void TSkeinApp::EvAlreadyStarted()
+{
+    if (frame_)
+        frame_->Display();
+    if (!ReadHandedOverArgs(TQuilletConfig::GetDataDirectory()))
+        return;
+    GetCommandLineArgs().ApplySettings();
+    if (frame_)
+        frame_->ActOnCommandLine();
+}
+
+} // namespace quillet
