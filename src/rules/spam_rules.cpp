@@ -198,16 +198,19 @@ void TSpamRules::Load()
 
 bool TSpamRules::Save() const
 {
+    const auto sender = [](const std::string& entry) { return entry; };
+    const auto subject = [](const TWordArray& rule) { return rule.ToString(); };
+    bool saved = WriteListFile(kAllowSendersFile, allowSenders, sender);
+    saved = WriteListFile(kAllowSubjectsFile, allowSubjects, subject) && saved;
+    saved = WriteListFile(kBlockSendersFile, blockSenders, sender) && saved;
+    saved = WriteListFile(kBlockSubjectsFile, blockSubjects, subject) && saved;
+    // The thresholds change only with the lists, so that a failed save leaves the settings as they were.
+    if (!saved)
+        return false;
     TQuilletConfig::WriteInt(kSection, "Percent_CAPS", percentCaps);
     TQuilletConfig::WriteInt(kSection, "Percent_Digit", percentDigit);
     TQuilletConfig::WriteInt(kSection, "Exclamations", exclamations);
-    const auto sender = [](const std::string& entry) { return entry; };
-    const auto subject = [](const TWordArray& rule) { return rule.ToString(); };
-    bool saved = TQuilletConfig::Flush();
-    saved = WriteListFile(kAllowSendersFile, allowSenders, sender) && saved;
-    saved = WriteListFile(kAllowSubjectsFile, allowSubjects, subject) && saved;
-    saved = WriteListFile(kBlockSendersFile, blockSenders, sender) && saved;
-    return WriteListFile(kBlockSubjectsFile, blockSubjects, subject) && saved;
+    return TQuilletConfig::Flush();
 }
 
 bool TSpamRules::IsSpam(const TQuilMessage& message) const

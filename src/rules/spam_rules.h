@@ -83,7 +83,8 @@ public:
     /// The thresholds from the settings and the lists from their files. A missing file leaves its list empty; a
     /// damaged one is set aside and reported, and its list stays empty.
     void Load();
-    /// Writes the thresholds and all four files, each replaced whole. A failure is shown and gives false.
+    /// Writes all four files, each replaced whole, then the thresholds. A failure is shown and gives false; the
+    /// thresholds are then left as they were.
     bool Save() const;
 
     bool IsSpam(const TQuilMessage& message) const;

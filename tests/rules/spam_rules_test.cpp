@@ -248,6 +248,7 @@ TEST_F(SpamFilter, FailedSaveIsReported)
     rules_.blockSenders = {"junk.example"};
     ASSERT_TRUE(rules_.Save());
     rules_.blockSenders = {"other.example"};
+    rules_.percentCaps = 50;
     {
         TFullDisk full;
         EXPECT_FALSE(rules_.Save());
@@ -256,6 +257,7 @@ TEST_F(SpamFilter, FailedSaveIsReported)
     TSpamRules loaded;
     loaded.Load();
     EXPECT_THAT(loaded.blockSenders, ElementsAre("junk.example"));
+    EXPECT_EQ(loaded.percentCaps, TSpamRules::kDefaultPercentCaps);
 }
 
 TEST_F(SpamFilter, SwitchIsASetting)

@@ -188,13 +188,15 @@ void TSpamDialog::SetupWindow()
 
 void TSpamDialog::accept()
 {
-    SetSpamOn(on_->isChecked() ? 1 : 0);
     rules_.percentCaps = ReadThreshold(*caps_);
     rules_.percentDigit = ReadThreshold(*digits_);
     rules_.exclamations = ReadThreshold(*exclamations_);
-    // The user has been told what could not be written; the dialog stays so that nothing typed is lost.
-    if (rules_.Save())
-        TDialog::accept();
+    // The user has been told what could not be written; the dialog stays so that nothing typed is lost, and
+    // Cancel still leaves every setting as it was.
+    if (!rules_.Save())
+        return;
+    SetSpamOn(on_->isChecked() ? 1 : 0);
+    TDialog::accept();
 }
 
 bool TSpamDialog::IsSubjectList() const

@@ -210,6 +210,31 @@ TEST_F(SpamDialogs, CancelDropsTheChanges)
     EXPECT_EQ(Stored().percentCaps, 80);
 }
 
+TEST_F(SpamDialogs, FailedSaveKeepsTheDialogOpen)
+{
+    TSpamDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, TSpamDialog::DeleteFilter);
+    Retype(dialog, TSpamDialog::PercentCaps, "60");
+    Click(dialog, TSpamDialog::SpamOn);
+    prompter_.TakeTexts();
+    {
+        TFullDisk full;
+        Click(dialog, IdOk);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_THAT(prompter_.TakeTexts(), testing::Not(IsEmpty()));
+    EXPECT_THAT(Stored().blockSenders, ElementsAre("junk.example", "spam.example", "bulk.example"));
+    EXPECT_EQ(Stored().percentCaps, 80);
+    EXPECT_EQ(GetSpamOn(), 1);
+    Click(dialog, IdOk);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_THAT(Stored().blockSenders, ElementsAre("spam.example", "bulk.example"));
+    EXPECT_EQ(Stored().percentCaps, 60);
+    EXPECT_EQ(GetSpamOn(), 0);
+}
+
 TEST_F(SpamDialogs, RunningTheDialogAnnouncesAChangedSwitch)
 {
     WhenModal([](QWidget& dialog) { Click(dialog, IdOk); });
