@@ -54,10 +54,13 @@ bool WriteListFile(std::string_view fileName, const List& list, Form form)
     return SaveDataFile(BuildDataFilePath(fileName), text);
 }
 
+/// An empty entry, which the settings dialog can hold until the file is read again, names no sender: every text
+/// would contain it.
 bool SenderListed(const std::vector<std::string>& list, std::string_view sender)
 {
-    return !sender.empty() && std::any_of(list.begin(), list.end(),
-                                          [sender](const std::string& entry) { return ContainsNoCase(sender, entry); });
+    return !sender.empty() && std::any_of(list.begin(), list.end(), [sender](const std::string& entry) {
+        return !Trim(entry).empty() && ContainsNoCase(sender, entry);
+    });
 }
 
 bool SubjectListed(const TSpamRules::TSubjectArray& rules, const TWordArray& tokens)

@@ -166,6 +166,15 @@ TEST_F(SpamFilter, ThresholdsAtTheirLimits)
     }
 }
 
+TEST_F(SpamFilter, EmptySenderEntriesNameNobody)
+{
+    rules_.allowSenders = {"", " "};
+    EXPECT_TRUE(IsSpam("ann@example.org", "SHOUTING"));
+    rules_.allowSenders.clear();
+    rules_.blockSenders = {"", "  "};
+    EXPECT_FALSE(IsSpam("ann@example.org", "Hello"));
+}
+
 TEST_F(SpamFilter, SenderIsTheFirstSenderField)
 {
     rules_.blockSenders = {"bad@example.org"};
