@@ -194,6 +194,20 @@ TEST_F(SpamDialogs, SettingsDialogEditsTheListsAndOkStoresEverything)
     EXPECT_EQ(ReadFile("spam_isa.dat"), "1\r\nspam.example\r\n\r\n");
 }
 
+TEST_F(SpamDialogs, SubjectRuleEditedToNothingIsDroppedWhenReadAgain)
+{
+    TSpamDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ChooseList(dialog, TSpamDialog::BlockSubjects);
+    prompter_.WillType("  ");
+    Click(dialog, TSpamDialog::EditFilter);
+    EXPECT_THAT(Rows(dialog), ElementsAre(""));
+    Click(dialog, IdOk);
+    EXPECT_EQ(ReadFile("spam_iss.dat"), "1\r\n\r\n");
+    EXPECT_THAT(Stored().blockSubjects, IsEmpty());
+}
+
 TEST_F(SpamDialogs, CancelDropsTheChanges)
 {
     const std::string before = ReadFile("spam_isa.dat");
