@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
 #include <stdexcept>
 
 namespace quillet {
@@ -106,6 +107,14 @@ bool TooManyExclamations(std::string_view subject, int limit)
     return limit > 0 && std::count(subject.begin(), subject.end(), '!') > limit;
 }
 
+/// A value beyond the stored width keeps its side of the limits rather than wrapping round.
+int16_t ReadThreshold(std::string_view key, int16_t fallback)
+{
+    return static_cast<int16_t>(std::clamp(TQuilletConfig::GetInt(kSection, key, fallback),
+                                           int{std::numeric_limits<int16_t>::min()},
+                                           int{std::numeric_limits<int16_t>::max()}));
+}
+
 } // namespace
 
 int TWordArray::Parse(std::string_view text)
@@ -181,9 +190,9 @@ void TSpamRules::Reset()
 void TSpamRules::Load()
 {
     Reset();
-    percentCaps = static_cast<int16_t>(TQuilletConfig::GetInt(kSection, "Percent_CAPS", kDefaultPercentCaps));
-    percentDigit = static_cast<int16_t>(TQuilletConfig::GetInt(kSection, "Percent_Digit", kDefaultPercentDigit));
-    exclamations = static_cast<int16_t>(TQuilletConfig::GetInt(kSection, "Exclamations", kDefaultExclamations));
+    percentCaps = ReadThreshold("Percent_CAPS", kDefaultPercentCaps);
+    percentDigit = ReadThreshold("Percent_Digit", kDefaultPercentDigit);
+    exclamations = ReadThreshold("Exclamations", kDefaultExclamations);
     const auto readSenders = [](std::string_view fileName, std::vector<std::string>& list) {
         for (std::string& entry : ReadListFile(fileName))
             if (!entry.empty())

@@ -211,6 +211,10 @@ TEST_F(SpamFilter, ListsRoundTripThroughTheirFiles)
     EXPECT_EQ(loaded.blockSenders, rules_.blockSenders);
     EXPECT_EQ(loaded.blockSubjects, rules_.blockSubjects);
 
+    TQuilletConfig::WriteInt("Spam", "Percent_CAPS", 70000);
+    loaded.Load();
+    EXPECT_EQ(loaded.percentCaps, 32767);
+
     TSpamRules().Save();
     EXPECT_EQ(ReadFile("spam_iss.dat"), "1\r\n");
     loaded.Load();
