@@ -170,10 +170,8 @@ void qlGetMail::OnMessagesArrived()
         return;
     if (ApplyNewMailRules(rules_, table_, record))
         return;
-    if (GetSpamOn() && spam_.IsSpamRecord(table_, record)) {
-        table_.MoveToCabinet(record, kSpamCode);
+    if (FilterSpamRecord(spam_, table_, record))
         return;
-    }
     TWindowNotifier::Broadcast(Notice::RowAdded, Audience::Messages, record);
 }
 

@@ -1,94 +1,91 @@
 #include "rules/spam_rules.h"
 
 #include "mime/mail_text.h"
-#include "platform/file.h"
-#include "platform/prompt.h"
+#include "platform/data_file.h"
 #include "platform/text.h"
 #include "services/config.h"
 #include "store/data4mess.h"
+#include "store/filing_cabinet.h"
+#include "store/mess_cache.h"
 #include "store/quil_message.h"
 
+#include <QString>
+
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <limits>
+#include <stdexcept>
 
 namespace quillet {
+
 namespace {
 
 constexpr std::string_view kSection = "Spam";
-constexpr std::string_view kVersionLine = "1";
+constexpr std::string_view kFileVersion = "1";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr const char* kSenderFields[] = {"from", "sender", "x-sender", "reply-to"};
+constexpr std::array<std::string_view, 4> kSenderFields = {"from", "sender", "x-sender", "reply-to"};
 
-/// The entries of a list file, after its version line; none when it cannot be read.
-std::vector<std::string> ReadEntries(std::string_view name)
+bool IsSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+/// The entries of a list file: every line after the version line, trimmed. A file with a NUL byte is not one of
+/// ours and counts as damaged.
+std::vector<std::string> ReadListFile(std::string_view fileName)
 {
     std::vector<std::string> entries;
-    std::optional<std::string> text;
-    try {
-        text = ReadFileIfExists(BuildDataFilePath(std::string(name)));
-    } catch (const TFileError&) {
-        return entries;
-    }
-    if (!text)
-        return entries;
-    std::vector<std::string_view> lines = SplitLines(*text);
-    for (size_t at = 1; at < lines.size(); ++at)
-        entries.emplace_back(Trim(lines[at]));
+    LoadDataFile(BuildDataFilePath(fileName), [&entries](std::string_view text) {
+        if (text.find('\0') != std::string_view::npos)
+            throw std::runtime_error("not a text file");
+        TakeLine(text);
+        while (!text.empty())
+            entries.emplace_back(Trim(TakeLine(text), " \t\r"));
+    });
     return entries;
 }
 
-bool WriteEntries(std::string_view name, const std::vector<std::string>& entries)
+template <class List, class Form>
+bool WriteListFile(std::string_view fileName, const List& list, Form form)
 {
-    std::string text = Concat(kVersionLine, kLineEnd);
-    for (const std::string& entry : entries)
-        text += Concat(entry, kLineEnd);
-    try {
-        ReplaceFile(BuildDataFilePath(std::string(name)), text);
-    } catch (const TFileError& error) {
-        ShowError(error.what(), "Spam Sentry");
-        return false;
-    }
-    return true;
+    std::string text = Concat(kFileVersion, kLineEnd);
+    for (const auto& entry : list)
+        text.append(form(entry)).append(kLineEnd);
+    return SaveDataFile(BuildDataFilePath(fileName), text);
 }
 
-std::vector<std::string> StoredForms(const TSpamRules::TSubjectArray& rules)
+/// An empty entry, which the settings dialog can hold until the file is read again, names no sender: every text
+/// would contain it.
+bool SenderListed(const std::vector<std::string>& list, std::string_view sender)
 {
-    std::vector<std::string> forms;
-    for (const TWordArray& rule : rules)
-        forms.push_back(rule.ToString());
-    return forms;
+    return !sender.empty() && std::any_of(list.begin(), list.end(), [sender](const std::string& entry) {
+        return !Trim(entry).empty() && ContainsNoCase(sender, entry);
+    });
 }
 
-bool AnySenderEntryIn(const std::string& sender, const std::vector<std::string>& entries)
+bool SubjectListed(const TSpamRules::TSubjectArray& rules, const TWordArray& tokens)
 {
-    if (sender.empty())
-        return false;
-    for (const std::string& entry : entries)
-        if (sender.find(ToLower(entry)) != std::string::npos)
-            return true;
-    return false;
+    return std::any_of(rules.begin(), rules.end(),
+                       [&tokens](const TWordArray& rule) { return TWordArray::AllWordsIn(tokens, rule); });
 }
 
-bool AnyRuleIn(const TWordArray& tokens, const TSpamRules::TSubjectArray& rules)
+/// Whether the share of matching characters among the counted ones is above the percentage.
+bool ShareAbove(int matching, int counted, int percent)
 {
-    for (const TWordArray& rule : rules)
-        if (TWordArray::AllWordsIn(tokens, rule))
-            return true;
-    return false;
-}
-
-/// Whether `part` of `whole` exceeds `percent`, in floating point; never for an empty whole.
-bool ShareAbove(size_t part, size_t whole, int percent)
-{
-    return whole > 0 && double(part) / double(whole) * 100.0 > percent;
+    return counted > 0 && static_cast<double>(matching) / counted * 100.0 > percent;
 }
 
 bool TooManyCapitals(std::string_view subject, int percent)
 {
-    size_t letters = 0, upper = 0;
-    for (const char c : subject) {
-        if (c >= 'A' && c <= 'Z')
+    if (percent > 100 || subject.empty())
+        return false;
+    int letters = 0;
+    int upper = 0;
+    for (const QChar c : QString::fromUtf8(subject.data(), static_cast<qsizetype>(subject.size()))) {
+        if (c.isUpper())
             ++letters, ++upper;
-        else if (c >= 'a' && c <= 'z')
+        else if (c.isLower())
             ++letters;
     }
     return ShareAbove(upper, letters, percent);
@@ -96,167 +93,190 @@ bool TooManyCapitals(std::string_view subject, int percent)
 
 bool TooManyDigits(std::string_view sender, int percent)
 {
+    if (percent > 100)
+        return false;
     const std::string_view local = sender.substr(0, sender.find('@'));
-    const size_t digits =
-        size_t(std::count_if(local.begin(), local.end(), [](char c) { return c >= '0' && c <= '9'; }));
-    return ShareAbove(digits, local.size(), percent);
+    const QString characters = QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size()));
+    const auto digits = std::count_if(characters.begin(), characters.end(),
+                                      [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return ShareAbove(static_cast<int>(digits), static_cast<int>(characters.size()), percent);
+}
+
+bool TooManyExclamations(std::string_view subject, int limit)
+{
+    return limit > 0 && std::count(subject.begin(), subject.end(), '!') > limit;
+}
+
+/// A value beyond the stored width keeps its side of the limits rather than wrapping round.
+int16_t ReadThreshold(std::string_view key, int16_t fallback)
+{
+    return static_cast<int16_t>(std::clamp(TQuilletConfig::GetInt(kSection, key, fallback),
+                                           int{std::numeric_limits<int16_t>::min()},
+                                           int{std::numeric_limits<int16_t>::max()}));
 }
 
 } // namespace
 
-size_t TWordArray::Parse(std::string_view text)
+int TWordArray::Parse(std::string_view text)
 {
-    const size_t before = words_.size();
     size_t at = 0;
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (at < text.size()) {
-        while (at < text.size() && isSpace(text[at]))
+        if (IsSpace(text[at])) {
             ++at;
-        if (at >= text.size())
-            break;
+            continue;
+        }
         size_t end;
         std::string_view word;
         if (text[at] == '"') {
-            end = text.find('"', at + 1);
-            word = text.substr(at + 1, (end == std::string_view::npos ? text.size() : end) - at - 1);
-            at = end == std::string_view::npos ? text.size() : end + 1;
+            end = std::min(text.find('"', at + 1), text.size());
+            word = text.substr(at + 1, end - at - 1);
+            at = end + 1;
         } else {
-            end = at;
-            while (end < text.size() && !isSpace(text[end]))
-                ++end;
+            end = std::find_if(text.begin() + static_cast<ptrdiff_t>(at), text.end(), IsSpace) - text.begin();
             word = text.substr(at, end - at);
             at = end;
         }
         if (!word.empty())
             words_.emplace_back(word);
     }
-    return words_.size() - before;
+    return Count();
+}
+
+int TWordArray::Tokenise(std::string_view text, std::string_view delimiters)
+{
+    for (const std::string_view piece : SplitTokens(text, delimiters)) {
+        const std::string_view token = Trim(piece);
+        if (!token.empty())
+            words_.emplace_back(token);
+    }
+    return Count();
 }
 
 std::string TWordArray::Joined(std::string_view separator) const
 {
-    std::string joined;
-    for (const std::string& word : words_) {
-        if (!joined.empty())
-            joined += separator;
-        joined += word.find(' ') == std::string::npos ? word : Concat("\"", word, "\"");
-    }
-    return joined;
-}
-
-std::string TWordArray::ToString() const
-{
-    return Joined(" ");
-}
-
-std::string TWordArray::ToDisplayString() const
-{
-    return Joined(" AND ");
-}
-
-size_t TWordArray::Tokenise(std::string_view text, std::string_view delimiters)
-{
-    const size_t before = words_.size();
-    for (const std::string_view piece : SplitTokens(text, delimiters))
-        if (const std::string_view token = Trim(piece); !token.empty())
-            words_.emplace_back(token);
-    return words_.size() - before;
+    std::vector<std::string> stored;
+    stored.reserve(words_.size());
+    for (const std::string& word : words_)
+        stored.push_back(word.find(' ') == std::string::npos ? word : Concat("\"", word, "\""));
+    return Join(stored, separator);
 }
 
 bool TWordArray::AllWordsIn(const TWordArray& tokens, const TWordArray& rule)
 {
     if (tokens.IsEmpty() || rule.IsEmpty())
         return false;
-    for (const std::string& word : rule.words_)
-        if (std::none_of(tokens.words_.begin(), tokens.words_.end(),
-                         [&](const std::string& token) { return EqualsNoCase(token, word); }))
-            return false;
-    return true;
+    return std::all_of(rule.words_.begin(), rule.words_.end(), [&tokens](const std::string& word) {
+        return std::any_of(tokens.words_.begin(), tokens.words_.end(),
+                           [&word](const std::string& token) { return EqualsNoCase(token, word); });
+    });
 }
 
 int TSpamRules::TSubjectArray::AddRule(std::string_view text)
 {
+    if (text.empty())
+        return -1;
     TWordArray rule;
-    if (text.empty() || rule.Parse(text) == 0)
+    if (rule.Parse(text) == 0)
         return -1;
     push_back(std::move(rule));
-    return int(size()) - 1;
+    return static_cast<int>(size()) - 1;
+}
+
+void TSpamRules::Reset()
+{
+    *this = TSpamRules();
 }
 
 void TSpamRules::Load()
 {
     Reset();
-    Percent_CAPS = int16_t(TQuilletConfig::GetInt(kSection, "Percent_CAPS", 80));
-    Percent_Digit = int16_t(TQuilletConfig::GetInt(kSection, "Percent_Digit", 80));
-    Exclamations = int16_t(TQuilletConfig::GetInt(kSection, "Exclamations", 2));
-    for (std::string& entry : ReadEntries(kAllowSendersFile))
-        if (!entry.empty())
-            allowSenders.push_back(std::move(entry));
-    for (const std::string& entry : ReadEntries(kAllowSubjectsFile))
-        allowSubjects.AddRule(entry);
-    for (std::string& entry : ReadEntries(kBlockSendersFile))
-        if (!entry.empty())
-            blockSenders.push_back(std::move(entry));
-    for (const std::string& entry : ReadEntries(kBlockSubjectsFile))
-        blockSubjects.AddRule(entry);
+    percentCaps = ReadThreshold("Percent_CAPS", kDefaultPercentCaps);
+    percentDigit = ReadThreshold("Percent_Digit", kDefaultPercentDigit);
+    exclamations = ReadThreshold("Exclamations", kDefaultExclamations);
+    const auto readSenders = [](std::string_view fileName, std::vector<std::string>& list) {
+        for (std::string& entry : ReadListFile(fileName))
+            if (!entry.empty())
+                list.push_back(std::move(entry));
+    };
+    const auto readSubjects = [](std::string_view fileName, TSubjectArray& list) {
+        for (const std::string& entry : ReadListFile(fileName))
+            list.AddRule(entry);
+    };
+    readSenders(kAllowSendersFile, allowSenders);
+    readSubjects(kAllowSubjectsFile, allowSubjects);
+    readSenders(kBlockSendersFile, blockSenders);
+    readSubjects(kBlockSubjectsFile, blockSubjects);
 }
 
 bool TSpamRules::Save() const
 {
-    TQuilletConfig::WriteInt(kSection, "Percent_CAPS", Percent_CAPS);
-    TQuilletConfig::WriteInt(kSection, "Percent_Digit", Percent_Digit);
-    TQuilletConfig::WriteInt(kSection, "Exclamations", Exclamations);
-    return WriteEntries(kAllowSendersFile, allowSenders) &&
-           WriteEntries(kAllowSubjectsFile, StoredForms(allowSubjects)) &&
-           WriteEntries(kBlockSendersFile, blockSenders) &&
-           WriteEntries(kBlockSubjectsFile, StoredForms(blockSubjects));
+    const auto sender = [](const std::string& entry) { return entry; };
+    const auto subject = [](const TWordArray& rule) { return rule.ToString(); };
+    bool saved = WriteListFile(kAllowSendersFile, allowSenders, sender);
+    saved = WriteListFile(kAllowSubjectsFile, allowSubjects, subject) && saved;
+    saved = WriteListFile(kBlockSendersFile, blockSenders, sender) && saved;
+    saved = WriteListFile(kBlockSubjectsFile, blockSubjects, subject) && saved;
+    // The thresholds change only with the lists, so that a failed save leaves the settings as they were.
+    if (!saved)
+        return false;
+    TQuilletConfig::WriteInt(kSection, "Percent_CAPS", percentCaps);
+    TQuilletConfig::WriteInt(kSection, "Percent_Digit", percentDigit);
+    TQuilletConfig::WriteInt(kSection, "Exclamations", exclamations);
+    return TQuilletConfig::Flush();
 }
 
 bool TSpamRules::IsSpam(const TQuilMessage& message) const
 {
     const std::string subject = message.GetHeaderValue("subject");
-    std::string sender;
-    for (const char* field : kSenderFields)
-        if (message.HasHeaderValue(field)) {
-            sender = ToLower(ExtractBareAddress(message.GetHeaderValue(field)));
-            break;
-        }
-    if (AnySenderEntryIn(sender, allowSenders))
+    const std::string sender = ToLower(GetSpamSender(message));
+    if (SenderListed(allowSenders, sender))
         return false;
     TWordArray tokens;
     tokens.Tokenise(subject, kSubjectDelimiters);
-    if (AnyRuleIn(tokens, allowSubjects))
+    if (SubjectListed(allowSubjects, tokens))
         return false;
-    if (Percent_CAPS <= 100 && !subject.empty() && TooManyCapitals(subject, Percent_CAPS))
+    if (TooManyCapitals(subject, percentCaps) || TooManyDigits(sender, percentDigit) ||
+        TooManyExclamations(subject, exclamations))
         return true;
-    if (Percent_Digit <= 100 && TooManyDigits(sender, Percent_Digit))
-        return true;
-    if (!subject.empty() && Exclamations > 0 && std::count(subject.begin(), subject.end(), '!') > Exclamations)
-        return true;
-    if (AnySenderEntryIn(sender, blockSenders))
-        return true;
-    return AnyRuleIn(tokens, blockSubjects);
+    return SenderListed(blockSenders, sender) || SubjectListed(blockSubjects, tokens);
 }
 
 bool TSpamRules::IsSpamRecord(Data4Mess& table, int32_t record) const
 {
     if (table.IsValidRecord(record))
         table.Go(record);
-    if (table.RecordNumber() < 1 || !table.HasCurrentRow())
+    const int32_t current = table.RecordNumber();
+    if (current < 1)
         return false;
-    TQuilMessage message;
-    return table.ReadMessage(message) && IsSpam(message);
+    const TMessCacheRef cached(current, true);
+    return cached && IsSpam(cached.Get());
 }
 
-bool GetSpamOn()
+std::string GetSpamSender(const TQuilMessage& message)
 {
-    return TQuilletConfig::GetInt(kSection, "On", 0) != 0;
+    for (const std::string_view field : kSenderFields)
+        if (message.HasHeaderValue(field))
+            return ExtractBareAddress(message.GetHeaderValue(field));
+    return {};
+}
+
+int GetSpamOn()
+{
+    return TQuilletConfig::GetInt(kSection, "On", 0);
 }
 
 bool SetSpamOn(int value)
 {
     TQuilletConfig::WriteInt(kSection, "On", value);
     return value != 0;
+}
+
+bool FilterSpamRecord(const TSpamRules& rules, Data4Mess& table, int32_t record)
+{
+    if (GetSpamOn() == 0 || !rules.IsSpamRecord(table, record))
+        return false;
+    table.MoveToCabinet(table.RecordNumber(), kSpamCode);
+    return true;
 }
 
 } // namespace quillet

@@ -52,10 +52,14 @@ constexpr TMenuTable kFileSubMenus[] = {
 };
 
 constexpr TMenuItem kEdit[] = {
-    {Command::EditUndo, "&Undo", "Alt+Backspace", "edit-undo"}, {},
-    {Command::EditCut, "Cu&t", "Shift+Del", "edit-cut"},        {Command::EditCopy, "&Copy", "Ctrl+C", "edit-copy"},
-    {Command::EditPaste, "&Paste", "Shift+Ins", "edit-paste"},  {Command::EditDelete, "&Delete"},
-    {Command::EditClearAll, "C&lear All", "Ctrl+Del"},          {},
+    {Command::EditUndo, "&Undo", "Alt+Backspace", "edit-undo"},
+    {},
+    {Command::EditCut, "Cu&t", "Shift+Del", "edit-cut"},
+    {Command::EditCopy, "&Copy", "Ctrl+C", "edit-copy"},
+    {Command::EditPaste, "&Paste", "Shift+Ins", "edit-paste"},
+    {Command::EditDelete, "&Delete"},
+    {Command::EditClearAll, "C&lear All", "Ctrl+Del"},
+    {},
     {Command::SelectAll, "Select &All", "Ctrl+A"},
 };
 
@@ -232,7 +236,7 @@ constexpr TToolBarTable kToolBars[] = {
 constexpr TExtraKey kExtraKeys[] = {
     {Command::PreviousMessage, "P"},  {Command::PreviousMessage, "Left"}, {Command::PreviousMessage, "Ctrl+Up"},
     {Command::NextMessage, "N"},      {Command::NextMessage, "Right"},    {Command::NextMessage, "Ctrl+Down"},
-    {Command::EditCopy, "Ctrl+Ins"},      {Command::FocusCabinets, "1"},      {Command::FocusMessages, "2"},
+    {Command::EditCopy, "Ctrl+Ins"},  {Command::FocusCabinets, "1"},      {Command::FocusMessages, "2"},
     {Command::FocusMessagePane, "3"}, {Command::NextPane, "Tab"},         {Command::PreviousPane, "Shift+Tab"},
 };
 
