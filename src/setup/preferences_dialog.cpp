@@ -27,6 +27,7 @@ using C = TQuilletConfig;
 
 constexpr std::string_view kConfig = "Config";
 constexpr std::string_view kDefaultProperties = "DefMessProp";
+constexpr std::string_view kNoBrowserChosen = "???";
 
 enum FontKind { kListFont, kMessageFont, kAlternateFont };
 
@@ -240,7 +241,7 @@ TPropertyPageImp* TConfigurationDialog::MakeMessagePage()
     auto* enriched = new QCheckBox(QStringLiteral("Send as &ETF (enriched text)"));
     auto* vcard = new QCheckBox(QStringLiteral("Attach my &vCard"));
     auto* delivery = new QCheckBox(QStringLiteral("Ask for a &delivery receipt"));
-    auto* read = new QCheckBox(QStringLiteral("Ask for a rea&d receipt"));
+    auto* read = new QCheckBox(QStringLiteral("Ask for a read re&ceipt"));
     auto* priority = new QComboBox;
     for (const char* text : kPriorities)
         priority->addItem(QString::fromUtf8(text));
@@ -274,7 +275,7 @@ TPropertyPageImp* TConfigurationDialog::MakeMessagePage()
         return properties.WriteToText();
     };
     bindings_.push_back({std::string(kConfig), std::string(kDefaultProperties), initial.WriteToText(), current, {}});
-    BindCheck(*form, "Show messages as &rich text", kConfig, "ViewRTF", 1, "viewRtf");
+    BindCheck(*form, "Show messages as rich te&xt", kConfig, "ViewRTF", 1, "viewRtf");
     return page;
 }
 
@@ -285,16 +286,16 @@ TPropertyPageImp* TConfigurationDialog::MakeMailPage()
     BindNumber(*form, "Fetch only the &headers above (KB):", "QueryDLSize", 0, 0, 2147483647, "queryDlSize");
     BindText(*form, "&Time zone:", kConfig, "TimeZone", "", "timeZone",
              "An offset such as +0100 for the Date of sent mail; empty uses the system's");
-    BindText(*form, "&Spool directory:", kConfig, "SpoolDrive", "", "spoolDrive");
+    BindText(*form, "Sp&ool directory:", kConfig, "SpoolDrive", "", "spoolDrive");
     BindCheck(*form, "Play a &sound when new mail arrives", kConfig, "NewMail_PlaySound", 1, "playSound");
     BindPath(*form, "Sound &file:", "NewMail_PlaySoundFileName", "", false, "soundFile");
     BindCheck(*form, "&Bring the window to the front when new mail arrives", kConfig, "NewMail_ShowInbox", 0,
               "showInbox");
     BindCheck(*form, "&Log the sessions with the servers", kConfig, "SocketLog", 1, "socketLog");
-    BindCheck(*form, "Show the session &log window", kConfig, "ShowLogWin", 0, "showLogWin");
+    BindCheck(*form, "Show the session log &window", kConfig, "ShowLogWin", 0, "showLogWin");
     BindText(*form, "Su&pport address:", kConfig, "SupportAddress", "", "supportAddress",
              "Where \"Send Support Request\" addresses its report");
-    BindText(*form, "Provider &domain:", kConfig, "HostLoginDomain", "", "hostLoginDomain",
+    BindText(*form, "Pro&vider domain:", kConfig, "HostLoginDomain", "", "hostLoginDomain",
              "Addresses at this domain log in with the part after the \"@\"");
     return page;
 }
@@ -314,12 +315,28 @@ TPropertyPageImp* TConfigurationDialog::MakeCabinetPage()
 TPropertyPageImp* TConfigurationDialog::MakeProgramPage()
 {
     auto [page, form] = MakeFormPage();
-    BindCheck(*form, "Open links with the desktop's &browser", kConfig, "UseDefaultWebBrowser", 1, "useDefaultBrowser");
-    BindPath(*form, "Other &browser:", "WebBrowse", "???", false, "webBrowse");
+    BindCheck(*form, "Use the desktop's &web browser for links", kConfig, "UseDefaultWebBrowser", 1,
+              "useDefaultBrowser");
+    BindPath(*form, "Other &browser:", "WebBrowse", kNoBrowserChosen, false, "webBrowse");
+    // The stored mark for "no browser chosen" shows as an empty field.
+    auto* browser = page->findChild<QLineEdit*>(QStringLiteral("webBrowse"));
+    if (browser->text() == Q(kNoBrowserChosen)) {
+        browser->clear();
+        bindings_.back().current = [browser] {
+            return browser->text().isEmpty() ? std::string(kNoBrowserChosen) : U(browser->text());
+        };
+    }
+    auto* useDefault = page->findChild<QCheckBox*>(QStringLiteral("useDefaultBrowser"));
+    const auto enableBrowser = [browser, useDefault] {
+        browser->setEnabled(!useDefault->isChecked());
+        browser->parentWidget()->findChild<QPushButton*>()->setEnabled(!useDefault->isChecked());
+    };
+    connect(useDefault, &QCheckBox::toggled, this, enableBrowser);
+    enableBrowser();
     BindText(*form, "&Dictionary:", kConfig, "Dictionary", "american", "dictionary");
     BindText(*form, "&Own words:", kConfig, "CustomDic", "private.dic", "customDic");
     BindCheck(*form, "Show an icon in the &task bar", kConfig, "UseTaskBar", 1, "useTaskBar");
-    BindCheck(*form, "Show &tool tips", kConfig, "BallonHelpOn", 1, "toolTips");
+    BindCheck(*form, "Show tool t&ips", kConfig, "BallonHelpOn", 1, "toolTips");
     return page;
 }
 

@@ -11,13 +11,17 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gmock/gmock.h>
+
+#include <map>
 
 namespace quillet {
 namespace {
@@ -194,6 +198,22 @@ TEST_F(PreferencesTest, AFontChosenInTheFontDialogIsStored)
     EXPECT_FALSE(C::HasKey("Config", "TextWrapWidth"));
 }
 
+TEST_F(PreferencesTest, TheOtherBrowserIsTypedOnceTheDesktopsIsNotUsed)
+{
+    WhenModal([](QWidget& dialog) {
+        auto& browser = Find<QLineEdit>(dialog, "webBrowse");
+        EXPECT_EQ(browser.text(), QString());
+        EXPECT_FALSE(browser.isEnabled());
+        Toggle(dialog, "useDefaultBrowser");
+        ASSERT_TRUE(browser.isEnabled());
+        Retype(dialog, "webBrowse", "/usr/bin/firefox");
+        Click(dialog, QDialogButtonBox::Ok);
+    });
+    ASSERT_TRUE(RunConfigurationDialog(nullptr));
+    EXPECT_EQ(C::GetString("Config", "UseDefaultWebBrowser"), "0");
+    EXPECT_EQ(C::GetString("Config", "WebBrowse"), "/usr/bin/firefox");
+}
+
 TEST_F(PreferencesTest, EveryTabIsLaidOutAndItsControlsTakeTheFocus)
 {
     TConfigurationDialog dialog;
@@ -203,6 +223,28 @@ TEST_F(PreferencesTest, EveryTabIsLaidOutAndItsControlsTakeTheFocus)
         tabs.setCurrentIndex(index);
         QCoreApplication::processEvents();
         Snapshot(dialog, "preferences-" + std::to_string(index));
+        QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dialog.setPalette(dark);
+        Snapshot(dialog, "preferences-dark-" + std::to_string(index));
+        dialog.setPalette(QPalette());
+        // Every label and box has a key of its own on its page.
+        std::map<QChar, QString> keys;
+        for (QWidget* control : tabs.widget(index)->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(control))
+                text = label->text();
+            else if (auto* box = qobject_cast<QCheckBox*>(control))
+                text = box->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar key = text[amp + 1].toLower();
+            EXPECT_FALSE(keys.contains(key)) << text.toStdString() << " and " << keys[key].toStdString();
+            keys[key] = text;
+        }
         for (QWidget* control : tabs.widget(index)->findChildren<QWidget*>()) {
             if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus)
                 continue;
