@@ -1,5 +1,8 @@
 #include "setup/internet_setup_wizard.h"
 
+#include "platform/qt_text.h"
+#include "setup/wizard_window.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -12,11 +15,6 @@ namespace {
 
 constexpr int kMaxFieldLength = 255;
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 /// A page of labelled fields that lets the wizard name the ones that must be filled in.
 class TSetupPage : public QWizardPage {
 public:
@@ -28,7 +26,7 @@ public:
 
     QLineEdit* AddField(const QString& label, const char* name, const std::string& value, bool required = false)
     {
-        auto* edit = new QLineEdit(Q(value));
+        auto* edit = new QLineEdit(ToQ(value));
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(kMaxFieldLength);
         form_->addRow(label, edit);
@@ -48,7 +46,7 @@ public:
 
     void AddNote(std::string_view text)
     {
-        auto* note = new QLabel(Q(text));
+        auto* note = new QLabel(ToQ(text));
         note->setWordWrap(true);
         form_->addRow(note);
     }
@@ -61,16 +59,14 @@ private:
 
 void DescribeHostField(QLineEdit& edit)
 {
-    edit.setToolTip(Q(kHostPortHint));
+    edit.setToolTip(ToQ(kHostPortHint));
     edit.setPlaceholderText(QStringLiteral("mail.example.org or mail.example.org:995"));
 }
 
 bool TInternetSetupWizard::Execute(TInternetSetupWizard& data, QWidget* parent)
 {
     QWizard wizard(parent);
-    wizard.setObjectName(QStringLiteral("internetSetupWizard"));
-    wizard.setWindowTitle(QStringLiteral("Internet Setup"));
-    wizard.setWizardStyle(QWizard::ClassicStyle);
+    SetUpWizardWindow(wizard, "internetSetupWizard", "Internet Setup");
 
     auto* you = new TSetupPage(QStringLiteral("You"), QStringLiteral("How your mail names you."));
     QLineEdit* userName = you->AddField(QStringLiteral("Your &name:"), "userName", data.userName);

@@ -1,6 +1,8 @@
 #include "setup/new_message_wizard.h"
 
+#include "platform/qt_text.h"
 #include "platform/text.h"
+#include "setup/wizard_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,11 +19,6 @@
 
 namespace quillet {
 namespace {
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 /// A page that lets the wizard name its fields.
 class TWizardPage : public QWizardPage {
@@ -42,13 +39,11 @@ TWizardPage* MakePage(const QString& title, const QString& subTitle)
 bool RunNewMessageWizard(TNewMailWizard& data, QWidget* parent)
 {
     QWizard wizard(parent);
-    wizard.setObjectName(QStringLiteral("newMessageWizard"));
-    wizard.setWindowTitle(QStringLiteral("New Message Navigator"));
-    wizard.setWizardStyle(QWizard::ClassicStyle);
+    SetUpWizardWindow(wizard, "newMessageWizard", "New Message Navigator");
     std::string entries = data.toEntries;
 
     TWizardPage* recipient = MakePage(QStringLiteral("Recipient"), QStringLiteral("Whom is the message for?"));
-    auto* to = new QLineEdit(Q(data.to));
+    auto* to = new QLineEdit(ToQ(data.to));
     to->setObjectName(QStringLiteral("to"));
     to->setMaxLength(255);
     auto* choose = new QPushButton(QStringLiteral("&To:"));
@@ -61,7 +56,7 @@ bool RunNewMessageWizard(TNewMailWizard& data, QWidget* parent)
         if (!data.chooseAddress(chosen, addresses))
             return;
         entries = chosen;
-        to->setText(Q(Trim(addresses)));
+        to->setText(ToQ(Trim(addresses)));
     });
     auto* toRow = new QHBoxLayout(recipient);
     toRow->addWidget(choose);
@@ -69,14 +64,14 @@ bool RunNewMessageWizard(TNewMailWizard& data, QWidget* parent)
     recipient->registerField(QStringLiteral("to*"), to);
 
     QWizardPage* subjectPage = MakePage(QStringLiteral("Subject"), QStringLiteral("What is the message about?"));
-    auto* subject = new QLineEdit(Q(data.subject));
+    auto* subject = new QLineEdit(ToQ(data.subject));
     subject->setObjectName(QStringLiteral("subject"));
     subject->setMaxLength(255);
     auto* subjectForm = new QFormLayout(subjectPage);
     subjectForm->addRow(QStringLiteral("&Subject:"), subject);
 
     QWizardPage* bodyPage = MakePage(QStringLiteral("Message"), QStringLiteral("Write the message."));
-    auto* body = new QPlainTextEdit(Q(data.body));
+    auto* body = new QPlainTextEdit(ToQ(data.body));
     body->setObjectName(QStringLiteral("body"));
     body->setTabChangesFocus(true);
     auto* bodyLayout = new QVBoxLayout(bodyPage);

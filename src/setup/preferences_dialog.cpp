@@ -1,6 +1,7 @@
 #include "setup/preferences_dialog.h"
 
 #include "mime/mess_properties.h"
+#include "platform/qt_text.h"
 #include "services/config.h"
 #include "services/notifier.h"
 #include "services/ui/fonts.h"
@@ -30,16 +31,6 @@ constexpr std::string_view kDefaultProperties = "DefMessProp";
 constexpr std::string_view kNoBrowserChosen = "???";
 
 enum FontKind { kListFont, kMessageFont, kAlternateFont };
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string U(const QString& text)
-{
-    return text.toStdString();
-}
 
 QFont ReadFont(int which)
 {
@@ -112,8 +103,8 @@ TConfigurationDialog::~TConfigurationDialog() = default;
 void TConfigurationDialog::BindCheck(QFormLayout& form, std::string_view label, std::string_view section,
                                      std::string_view key, int fallback, std::string_view objectName)
 {
-    auto* box = new QCheckBox(Q(label));
-    box->setObjectName(Q(objectName));
+    auto* box = new QCheckBox(ToQ(label));
+    box->setObjectName(ToQ(objectName));
     const bool on = C::GetInt(section, key, fallback) != 0;
     box->setChecked(on);
     form.addRow(box);
@@ -129,24 +120,24 @@ void TConfigurationDialog::BindText(QFormLayout& form, std::string_view label, s
                                     std::string_view help)
 {
     auto* edit = new QLineEdit;
-    edit->setObjectName(Q(objectName));
+    edit->setObjectName(ToQ(objectName));
     const std::string value = C::GetString(section, key, fallback);
-    edit->setText(Q(value));
+    edit->setText(ToQ(value));
     if (!help.empty())
         SetControlHelpText(*edit, help);
-    form.addRow(Q(label), edit);
-    bindings_.push_back({std::string(section), std::string(key), value, [edit] { return U(edit->text()); }, {}});
+    form.addRow(ToQ(label), edit);
+    bindings_.push_back({std::string(section), std::string(key), value, [edit] { return FromQ(edit->text()); }, {}});
 }
 
 void TConfigurationDialog::BindNumber(QFormLayout& form, std::string_view label, std::string_view key, int fallback,
                                       int low, int high, std::string_view objectName)
 {
     auto* spin = new QSpinBox;
-    spin->setObjectName(Q(objectName));
+    spin->setObjectName(ToQ(objectName));
     spin->setRange(low, high);
     const int value = C::GetInt(kConfig, key, fallback);
     spin->setValue(value);
-    form.addRow(Q(label), spin);
+    form.addRow(ToQ(label), spin);
     // A stored value outside the range stays as it is until the user moves the control.
     const int start = spin->value();
     bindings_.push_back(
@@ -164,11 +155,11 @@ void TConfigurationDialog::BindPath(QFormLayout& form, std::string_view label, s
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* edit = new QLineEdit;
-    edit->setObjectName(Q(objectName));
+    edit->setObjectName(ToQ(objectName));
     const std::string value = C::GetString(kConfig, key, fallback);
-    edit->setText(Q(value));
+    edit->setText(ToQ(value));
     auto* browse = new QPushButton(QStringLiteral("Browse..."));
-    browse->setObjectName(Q(objectName) + QStringLiteral("Browse"));
+    browse->setObjectName(ToQ(objectName) + QStringLiteral("Browse"));
     layout->addWidget(edit, 1);
     layout->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this, edit, directory] {
@@ -177,16 +168,16 @@ void TConfigurationDialog::BindPath(QFormLayout& form, std::string_view label, s
         if (!chosen.isEmpty())
             edit->setText(chosen);
     });
-    auto* caption = new QLabel(Q(label));
+    auto* caption = new QLabel(ToQ(label));
     caption->setBuddy(edit);
     form.addRow(caption, row);
-    bindings_.push_back({std::string(kConfig), std::string(key), value, [edit] { return U(edit->text()); }, {}});
+    bindings_.push_back({std::string(kConfig), std::string(key), value, [edit] { return FromQ(edit->text()); }, {}});
 }
 
 void TConfigurationDialog::BindFont(QFormLayout& form, std::string_view label, int which, std::string_view objectName)
 {
     auto* button = new QPushButton;
-    button->setObjectName(Q(objectName));
+    button->setObjectName(ToQ(objectName));
     auto chosen = std::make_shared<QFont>(ReadFont(which));
     button->setText(DescribeFont(*chosen));
     button->setFont(*chosen);
@@ -199,7 +190,7 @@ void TConfigurationDialog::BindFont(QFormLayout& form, std::string_view label, i
         button->setText(DescribeFont(font));
         button->setFont(font);
     });
-    form.addRow(Q(label), button);
+    form.addRow(ToQ(label), button);
     bindings_.push_back({"Fonts", std::string(objectName), chosen->toString().toStdString(),
                          [chosen] { return chosen->toString().toStdString(); },
                          [chosen, which](const std::string&) { WriteFont(which, *chosen); }});
@@ -320,10 +311,10 @@ TPropertyPageImp* TConfigurationDialog::MakeProgramPage()
     BindPath(*form, "Other &browser:", "WebBrowse", kNoBrowserChosen, false, "webBrowse");
     // The stored mark for "no browser chosen" shows as an empty field.
     auto* browser = page->findChild<QLineEdit*>(QStringLiteral("webBrowse"));
-    if (browser->text() == Q(kNoBrowserChosen)) {
+    if (browser->text() == ToQ(kNoBrowserChosen)) {
         browser->clear();
         bindings_.back().current = [browser] {
-            return browser->text().isEmpty() ? std::string(kNoBrowserChosen) : U(browser->text());
+            return browser->text().isEmpty() ? std::string(kNoBrowserChosen) : FromQ(browser->text());
         };
     }
     auto* useDefault = page->findChild<QCheckBox*>(QStringLiteral("useDefaultBrowser"));

@@ -1,5 +1,6 @@
 #include "setup/signature_list_dialog.h"
 
+#include "platform/qt_text.h"
 #include "services/ui/control_id.h"
 
 #include <QFormLayout>
@@ -17,22 +18,17 @@ constexpr int kNameId = 101;
 constexpr int kTextId = 102;
 constexpr int kMaxNameLength = 255;
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 TSignatureEditDialog::TSignatureEditDialog(QWidget* parent, const TSignatureEntry& entry)
     : TDialog(parent, entry.id == 0 && entry.name.empty() ? "New Signature" : "Edit Signature"), entry_(entry)
 {
     setObjectName(QStringLiteral("signatureEdit"));
-    auto* name = new QLineEdit(Q(entry.name));
+    auto* name = new QLineEdit(ToQ(entry.name));
     name->setObjectName(QStringLiteral("name"));
     name->setMaxLength(kMaxNameLength);
     SetControlId(*name, kNameId);
-    auto* text = new QPlainTextEdit(Q(entry.text));
+    auto* text = new QPlainTextEdit(ToQ(entry.text));
     text->setObjectName(QStringLiteral("text"));
     text->setTabChangesFocus(true);
     text->setMinimumSize(360, 160);
@@ -94,7 +90,7 @@ void TSignatureListDialog::Refill(int selected)
 {
     list_->clear();
     for (const TSignatureEntry& entry : entries_)
-        list_->addItem(Q(entry.name));
+        list_->addItem(ToQ(entry.name));
     list_->setCurrentRow(selected);
 }
 
