@@ -60,7 +60,7 @@ private:
 void DescribeHostField(QLineEdit& edit)
 {
     edit.setToolTip(ToQ(kHostPortHint));
-    edit.setPlaceholderText(QStringLiteral("mail.example.org or mail.example.org:995"));
+    edit.setPlaceholderText(QStringLiteral("mail.example.org:995"));
 }
 
 bool TInternetSetupWizard::Execute(TInternetSetupWizard& data, QWidget* parent)

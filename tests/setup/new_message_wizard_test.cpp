@@ -1,5 +1,6 @@
 #include "setup/new_message_wizard.h"
 #include "support/ui/modal.h"
+#include "support/ui/snapshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +49,7 @@ TEST(NewMessageWizardTest, GivesBackWhatTheUserTypedOnEachPage)
         QTest::keyClicks(&Find<QLineEdit>(wizard, "subject"), "Engines");
         Next(wizard);
         QTest::keyClicks(&Find<QPlainTextEdit>(wizard, "body"), "Dear Charles");
+        Snapshot(wizard, "new-message-body");
         Next(wizard);
         auto& signature = Find<QComboBox>(wizard, "signature");
         EXPECT_EQ(signature.currentIndex(), TNewMailWizard::kFirstSignature);

@@ -130,7 +130,7 @@ TEST_F(PreferencesTest, OkStoresEachChangedControlUnderItsSectionAndKey)
     // Controls left alone write nothing, so that their defaults may still change.
     for (const char* key : {"FCHighAll", "ViewRTF", "SocketLog", "WebBrowse", "DefMessProp", "NewMail_PlaySound"})
         EXPECT_FALSE(C::HasKey("Config", key)) << key;
-    EXPECT_FALSE(C::HasKey("Fonts", "listFont"));
+    EXPECT_TRUE(C::GetKeys("Fonts").empty());
     EXPECT_THAT(notices_.seen, ElementsAre(Notice::UpdateListFont, Notice::UpdateTextFont, Notice::UpdateTextWrap,
                                            Notice::UpdateHighlight));
 }
@@ -181,6 +181,7 @@ TEST_F(PreferencesTest, DefaultMessagePropertiesStartAsHtmlAndKeepTheirOtherFiel
 
 TEST_F(PreferencesTest, AFontChosenInTheFontDialogIsStored)
 {
+    const QFont listBefore = GetListFont();
     WhenModal([](QWidget& dialog) {
         WhenModal([](QWidget& fonts) {
             auto& chooser = dynamic_cast<QFontDialog&>(fonts);
@@ -195,6 +196,7 @@ TEST_F(PreferencesTest, AFontChosenInTheFontDialogIsStored)
     });
     ASSERT_TRUE(RunConfigurationDialog(nullptr));
     EXPECT_EQ(GetMessageFont().pointSize(), 17);
+    EXPECT_EQ(GetListFont(), listBefore);
     EXPECT_FALSE(C::HasKey("Config", "TextWrapWidth"));
 }
 

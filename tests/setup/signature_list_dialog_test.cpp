@@ -2,6 +2,7 @@
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
 #include "support/ui/modal.h"
+#include "support/ui/snapshot.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -84,6 +85,7 @@ TEST_F(SignatureListTest, AddsEditsAndDeletesAndSavesAtOk)
     WhenModal([](QWidget& dialog) {
         auto* list = dialog.findChild<QListWidget*>();
         EXPECT_EQ(list->count(), 2);
+        Snapshot(dialog, "signatures");
         WillEdit("Club", "See you at the club");
         QTest::mouseClick(&Button(dialog, "add"), Qt::LeftButton);
         list->setCurrentRow(0);
