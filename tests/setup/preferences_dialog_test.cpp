@@ -138,6 +138,7 @@ TEST_F(PreferencesTest, OkStoresEachChangedControlUnderItsSectionAndKey)
 TEST_F(PreferencesTest, CancelAndUnchangedOkStoreNothingAndTellNobody)
 {
     C::WriteString("Config", "TextWrapWidth", "5000");
+    C::WriteString("Config", "QuoteStyle", "5");
     for (auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
         WhenModal([button](QWidget& dialog) {
             if (button == QDialogButtonBox::Cancel) {
@@ -148,9 +149,10 @@ TEST_F(PreferencesTest, CancelAndUnchangedOkStoreNothingAndTellNobody)
         });
         EXPECT_FALSE(RunConfigurationDialog(nullptr));
     }
-    EXPECT_THAT(C::GetKeys("Config"), ElementsAre("TextWrapWidth"));
-    // A stored value beyond the control's range is kept as it was.
+    EXPECT_THAT(C::GetKeys("Config"), ElementsAre("TextWrapWidth", "QuoteStyle"));
+    // Stored values that the controls cannot show are kept as they were.
     EXPECT_EQ(C::GetString("Config", "TextWrapWidth"), "5000");
+    EXPECT_EQ(C::GetString("Config", "QuoteStyle"), "5");
     EXPECT_TRUE(notices_.seen.empty());
 }
 
