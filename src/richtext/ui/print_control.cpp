@@ -1,0 +1,340 @@
+#include "richtext/ui/print_control.h"
+
+#include "platform/qt_text.h"
+#include "platform/text.h"
+#include "services/config.h"
+#include "services/ui/control_id.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <array>
+#include <charconv>
+#include <memory>
+
+namespace quillet {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr size_t kPageSetupValues = 12;
+constexpr int kMaxTwips = 32767;
+
+std::array<int16_t*, kPageSetupValues> ValuesOf(TTXPageLayout& layout)
+{
+    return {&layout.first,      &layout.second,     &layout.margins[0], &layout.margins[1],
+            &layout.margins[2], &layout.margins[3], &layout.pageWidth,  &layout.pageHeight,
+            &layout.printLeft,  &layout.printTop,   &layout.printRight, &layout.printBottom};
+}
+
+std::unique_ptr<QPrinter>& PrinterHolder()
+{
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+QString Format(const char* pattern, std::initializer_list<QString> values)
+{
+    QString text = QString::fromUtf8(pattern);
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QRegularExpression("%[sd]"));
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+    }
+    return text;
+}
+
+/// The printer's paper becomes the page of the layout, and the device's origin its corner.
+void FitPrinterToLayout(QPrinter& printer, const TTXPageLayout& layout)
+{
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QSizeF(layout.pageWidth / kTwipsPerInch, layout.pageHeight / kTwipsPerInch),
+                                  QPageSize::Inch, {}, QPageSize::ExactMatch));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+}
+
+bool AskForPrinter(QPrinter& printer, QWidget* parent, int pages)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, pages);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+// The page set-up.
+
+TTXPageLayout& PageSetupRecord()
+{
+    static TTXPageLayout record;
+    return record;
+}
+
+void UpdatePrintRectangle(TTXPageLayout& layout)
+{
+    layout.printLeft = layout.margins[0];
+    layout.printTop = layout.margins[1];
+    layout.printRight = static_cast<int16_t>(layout.pageWidth - layout.margins[2]);
+    layout.printBottom = static_cast<int16_t>(layout.pageHeight - layout.margins[3]);
+}
+
+std::string PageSetupToText(const TTXPageLayout& layout)
+{
+    std::string text;
+    for (const int16_t* value : ValuesOf(const_cast<TTXPageLayout&>(layout)))
+        text += (text.empty() ? "" : " ") + std::to_string(*value);
+    return text;
+}
+
+bool PageSetupFromText(std::string_view text, TTXPageLayout& layout)
+{
+    std::array<int16_t, kPageSetupValues> values{};
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (int16_t& value : values) {
+        while (at != end && *at == ' ')
+            ++at;
+        const auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc() || next == at)
+            return false;
+        at = next;
+    }
+    while (at != end && *at == ' ')
+        ++at;
+    TTXPageLayout read;
+    auto targets = ValuesOf(read);
+    for (size_t i = 0; i < kPageSetupValues; ++i)
+        *targets[i] = values[i];
+    // A page without room to print on is no page set-up.
+    if (at != end || read.printRight <= read.printLeft || read.printBottom <= read.printTop || read.printLeft < 0 ||
+        read.printTop < 0)
+        return false;
+    layout = read;
+    return true;
+}
+
+bool LoadPageSetup(TTXPageLayout& layout, std::string_view section, std::string_view key)
+{
+    return PageSetupFromText(TQuilletConfig::GetString(section, key), layout);
+}
+
+void SavePageSetup(const TTXPageLayout& layout, std::string_view section, std::string_view key)
+{
+    TQuilletConfig::WriteString(section, key, PageSetupToText(layout));
+}
+
+// The printer.
+
+QPrinter& ApplicationPrinter()
+{
+    auto& printer = PrinterHolder();
+    if (!printer) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        qAddPostRoutine([] { PrinterHolder().reset(); });
+    }
+    return *printer;
+}
+
+bool HasApplicationPrinter()
+{
+    return PrinterHolder() != nullptr;
+}
+
+int& PrintRunsInProgress()
+{
+    static int runs = 0;
+    return runs;
+}
+
+// The abort dialog.
+
+TTXPrinterAbortDlg::TTXPrinterAbortDlg(QWidget* parent) : TDialog(parent, "Printing")
+{
+    setObjectName("printAbortDialog");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    const auto addLine = [&](int id) {
+        auto* label = new QLabel(this);
+        label->setAlignment(Qt::AlignCenter);
+        SetControlId(*label, id);
+        layout->addWidget(label);
+        return label;
+    };
+    progress_ = addLine(IdProgress);
+    title_ = addLine(IdTitle);
+    device_ = addLine(IdDevice);
+    cancel_ = new QPushButton("Cancel", this);
+    SetControlId(*cancel_, IdCancel);
+    layout->addWidget(cancel_, 0, Qt::AlignHCenter);
+    connect(cancel_, &QPushButton::clicked, this, &TTXPrinterAbortDlg::CmCancel);
+    setMinimumWidth(360);
+}
+
+void TTXPrinterAbortDlg::SetTitle(std::string_view title)
+{
+    title_->setText(Format("%s on the", {ToQ(title)}));
+    title_->repaint();
+}
+
+void TTXPrinterAbortDlg::SetDevice(std::string_view device, std::string_view output)
+{
+    device_->setText(Format("%s on %s", {ToQ(device), ToQ(output)}));
+    device_->repaint();
+}
+
+void TTXPrinterAbortDlg::SetProgress(int copy, int copies, int page, int pages)
+{
+    const auto n = [](int value) { return QString::number(value); };
+    if (copies == 1)
+        progress_->setText(Format("Now printing Page %d of %d for", {n(page), n(pages)}));
+    else
+        progress_->setText(
+            Format("Now printing Copy %d of %d, Page %d of %d for", {n(copy), n(copies), n(page), n(pages)}));
+}
+
+void TTXPrinterAbortDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void TTXPrinterAbortDlg::CmCancel()
+{
+    aborted_ = true;
+    cancel_->setEnabled(false);
+}
+
+// Printing.
+
+bool PrintTX(TTX& control, QPrinter& printer, std::string_view title, bool showDialog)
+{
+    const TTXPageLayout& layout = control.PageLayout();
+    FitPrinterToLayout(printer, layout);
+    const int pages = control.PageCount();
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(1, pages);
+    QWidget* owner = control.isVisible() ? &control : nullptr;
+    if (showDialog && !AskForPrinter(printer, owner, pages))
+        return false;
+    int first = 1;
+    int last = pages;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage();
+        last = std::min(pages, std::max(first, printer.toPage()));
+    }
+    // The copies are drawn here, so the device must not repeat them.
+    const int copies = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    printer.setDocName(ToQ(title));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        printer.setCopyCount(copies);
+        return false;
+    }
+    TTXPrinterAbortDlg abort(owner);
+    abort.SetTitle(title);
+    const QString output = printer.outputFileName().isEmpty() ? "the default port" : printer.outputFileName();
+    abort.SetDevice(FromQ(printer.printerName().isEmpty() ? QString("PDF") : printer.printerName()), FromQ(output));
+    abort.show();
+    bool drawn = true;
+    bool started = false;
+    for (int copy = 1; copy <= copies && drawn && !abort.IsAborted(); ++copy) {
+        for (int page = first; page <= last && !abort.IsAborted(); ++page) {
+            if (started && !printer.newPage()) {
+                drawn = false;
+                break;
+            }
+            started = true;
+            abort.SetProgress(copy, copies, page, pages);
+            abort.repaint();
+            QCoreApplication::processEvents();
+            if (!control.DrawPage(painter, page)) {
+                drawn = false;
+                break;
+            }
+        }
+    }
+    abort.hide();
+    const bool ended = painter.end();
+    printer.setCopyCount(copies);
+    return drawn && ended;
+}
+
+// The abort procedure.
+
+intptr_t& AbortedPrinterContext()
+{
+    static intptr_t context = 0;
+    return context;
+}
+
+int16_t TTXTPRINTERABORTPROC(intptr_t context, int code)
+{
+    intptr_t& aborted = AbortedPrinterContext();
+    if (aborted == context || aborted == -1) {
+        aborted = 0;
+        return 0;
+    }
+    return code == 0 || code == kPrinterOutOfDisk ? 1 : 0;
+}
+
+// The page set-up dialog.
+
+TTXPage::TTXPage(QWidget* parent, TTXPageLayout& layout) : TDialog(parent, "Page Setup"), layout_(layout)
+{
+    setObjectName("pageSetupDialog");
+    auto* form = new QFormLayout;
+    const auto addInches = [&](const char* label, int16_t twips, int id) {
+        auto* box = new QDoubleSpinBox(this);
+        box->setDecimals(2);
+        box->setSingleStep(0.25);
+        box->setRange(0, kMaxTwips / kTwipsPerInch);
+        box->setSuffix(" in");
+        box->setValue(twips / kTwipsPerInch);
+        SetControlId(*box, id);
+        form->addRow(label, box);
+        return box;
+    };
+    width_ = addInches("Page &width:", layout.pageWidth, 201);
+    height_ = addInches("Page &height:", layout.pageHeight, 202);
+    margins_[0] = addInches("&Left margin:", layout.margins[0], 203);
+    margins_[1] = addInches("&Top margin:", layout.margins[1], 204);
+    margins_[2] = addInches("&Right margin:", layout.margins[2], 205);
+    margins_[3] = addInches("&Bottom margin:", layout.margins[3], 206);
+    auto* layoutBox = new QVBoxLayout(this);
+    layoutBox->addLayout(form);
+    layoutBox->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+}
+
+void TTXPage::accept()
+{
+    const auto twips = [](const QDoubleSpinBox* box) {
+        return static_cast<int16_t>(box->value() * kTwipsPerInch + 0.5);
+    };
+    TTXPageLayout read = layout_;
+    read.pageWidth = twips(width_);
+    read.pageHeight = twips(height_);
+    for (int i = 0; i < 4; ++i)
+        read.margins[i] = twips(margins_[i]);
+    UpdatePrintRectangle(read);
+    if (read.printRight <= read.printLeft || read.printBottom <= read.printTop) {
+        QMessageBox::warning(this, "Page Setup", "The margins leave no room to print on the page.");
+        return;
+    }
+    layout_ = read;
+    TDialog::accept();
+}
+
+} // namespace quillet
