@@ -28,6 +28,8 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr size_t kPageSetupValues = 12;
 constexpr int kMaxTwips = 32767;
+constexpr std::string_view kPrintingSection = "Printing";
+constexpr std::string_view kPageSetupKey = "PageSetup";
 
 std::array<int16_t*, kPageSetupValues> ValuesOf(TTXPageLayout& layout)
 {
@@ -157,6 +159,33 @@ int& PrintRunsInProgress()
 {
     static int runs = 0;
     return runs;
+}
+
+bool IsPrinterUsable()
+{
+    return ApplicationPrinter().isValid();
+}
+
+bool RunPrintSetup(QWidget* parent)
+{
+    QPrintDialog dialog(&ApplicationPrinter(), parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    dialog.setWindowTitle("Print Setup");
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool RunPageSetup(QWidget* parent)
+{
+    TTXPage dialog(parent, PageSetupRecord());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    TTXPage::SavePageSetup(PageSetupRecord(), kPrintingSection, kPageSetupKey);
+    return true;
+}
+
+void LoadPageSetupRecord()
+{
+    LoadPageSetup(PageSetupRecord(), kPrintingSection, kPageSetupKey);
 }
 
 // The abort dialog.

@@ -30,6 +30,14 @@ void SavePageSetup(const TTXPageLayout& layout, std::string_view section, std::s
 QPrinter& ApplicationPrinter();
 bool HasApplicationPrinter();
 int& PrintRunsInProgress();
+/// Whether the program's printer can print: the frame's print commands are enabled while it can.
+bool IsPrinterUsable();
+/// The frame's print set-up: the user chooses the printer that later runs use; false when cancelled.
+bool RunPrintSetup(QWidget* parent);
+/// The frame's page set-up: the dialog over the global record, which OK keeps in the settings (Printing/PageSetup).
+bool RunPageSetup(QWidget* parent);
+/// Start-up reads the record that `RunPageSetup` kept; a damaged value leaves the default page.
+void LoadPageSetupRecord();
 
 /// Progress of a print run, with a Cancel button; it can only be left through Cancel.
 class TTXPrinterAbortDlg : public TDialog {
