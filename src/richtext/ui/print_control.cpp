@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "services/config.h"
 #include "services/ui/control_id.h"
+#include "services/ui/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -254,7 +255,8 @@ bool PrintTX(TTX& control, QPrinter& printer, std::string_view title, bool showD
     const int pages = control.PageCount();
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(1, pages);
-    QWidget* owner = control.isVisible() ? &control : nullptr;
+    // The hidden print control cannot own a window: the dialogs then stand over the one the user works in.
+    QWidget* owner = control.isVisible() ? &control : GetDialogParent();
     if (showDialog && !AskForPrinter(printer, owner, pages))
         return false;
     int first = 1;

@@ -283,3 +283,36 @@ TEST(PageSetup, MarginsWithoutRoomAreRefused)
 
 } // namespace
 } // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(PageSetup, TheFrameCommandKeepsTheRecordForTheNextStart)
+{
+    TScratchHome home;
+    const TTXPageLayout saved = PageSetupRecord();
+    WhenModal([](QWidget& window) { static_cast<QDialog&>(window).reject(); });
+    EXPECT_FALSE(RunPageSetup(nullptr));
+    EXPECT_FALSE(TQuilletConfig::HasKey("Printing", "PageSetup"));
+
+    WhenModal([](QWidget& window) {
+        FindControlAs<QDoubleSpinBox>(window, 204)->setValue(0.75);
+        static_cast<QDialog&>(window).accept();
+    });
+    ASSERT_TRUE(RunPageSetup(nullptr));
+    EXPECT_EQ(PageSetupRecord().printTop, 1080);
+    const std::string chosen = PageSetupToText(PageSetupRecord());
+
+    PageSetupRecord() = TTXPageLayout();
+    LoadPageSetupRecord();
+    EXPECT_EQ(PageSetupToText(PageSetupRecord()), chosen);
+
+    TQuilletConfig::WriteString("Printing", "PageSetup", "not a page");
+    PageSetupRecord() = TTXPageLayout();
+    LoadPageSetupRecord();
+    EXPECT_EQ(PageSetupToText(PageSetupRecord()), PageSetupToText(TTXPageLayout()));
+    PageSetupRecord() = saved;
+}
+
+} // namespace
+} // namespace quillet
