@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -74,6 +75,19 @@ bool AskForPrinter(QPrinter& printer, QWidget* parent, int pages)
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::string DeviceName(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? "PDF file" : FromQ(printer.printerName());
+}
+
+std::string OutputName(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        return FromQ(printer.outputFileName());
+    const QString location = QPrinterInfo(printer).location();
+    return location.isEmpty() ? "this computer" : FromQ(location);
 }
 
 } // namespace
@@ -259,6 +273,8 @@ bool PrintTX(TTX& control, QPrinter& printer, std::string_view title, bool showD
     QWidget* owner = control.isVisible() ? &control : GetDialogParent();
     if (showDialog && !AskForPrinter(printer, owner, pages))
         return false;
+    // A list of pages ("1,3-4") prints those within its first and last page.
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     int first = 1;
     int last = pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -276,13 +292,14 @@ bool PrintTX(TTX& control, QPrinter& printer, std::string_view title, bool showD
     }
     TTXPrinterAbortDlg abort(owner);
     abort.SetTitle(title);
-    const QString output = printer.outputFileName().isEmpty() ? "the default port" : printer.outputFileName();
-    abort.SetDevice(FromQ(printer.printerName().isEmpty() ? QString("PDF") : printer.printerName()), FromQ(output));
+    abort.SetDevice(DeviceName(printer), OutputName(printer));
     abort.show();
     bool drawn = true;
     bool started = false;
     for (int copy = 1; copy <= copies && drawn && !abort.IsAborted(); ++copy) {
         for (int page = first; page <= last && !abort.IsAborted(); ++page) {
+            if (!ranges.isEmpty() && !ranges.contains(page))
+                continue;
             if (started && !printer.newPage()) {
                 drawn = false;
                 break;

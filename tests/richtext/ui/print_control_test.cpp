@@ -128,6 +128,33 @@ TEST(PrintTX, TheDialogChoosesPagesAndCopies)
     EXPECT_EQ(printer.copyCount(), 2);
 }
 
+TEST(PrintTX, AListOfPagesPrintsThoseAlone)
+{
+    TScratchDirectory scratch;
+    TTX control;
+    FillLines(control, 300);
+    ASSERT_GE(control.PageCount(), 4);
+    QPrinter printer;
+    PdfPrinter(printer, scratch / "list.pdf");
+    WhenModal([&](QWidget& dialog) {
+        dialog.findChild<QLineEdit*>("filename")->setText(QString::fromStdString((scratch / "list.pdf").string()));
+        dialog.findChild<QRadioButton*>("pagesRadioButton")->setChecked(true);
+        dialog.findChild<QLineEdit*>("pagesLineEdit")->setText("1,4");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    QString device;
+    TAbortWatch watch([&](TTXPrinterAbortDlg& dialog) {
+        device = FindControlAs<QLabel>(dialog, TTXPrinterAbortDlg::IdDevice)->text();
+    });
+    ASSERT_TRUE(PrintTX(control, printer, "List", true));
+    ASSERT_EQ(PdfPages(scratch / "list.pdf"), 2);
+    EXPECT_NE(PdfPageText(scratch / "list.pdf", 1).find("printed line 1\n"), std::string::npos);
+    EXPECT_EQ(device.toStdString(), "PDF file on " + (scratch / "list.pdf").string());
+    QPrinter whole;
+    ASSERT_TRUE(PrintTX(control, PdfPrinter(whole, scratch / "whole.pdf"), "Whole", false));
+    EXPECT_EQ(PdfPageText(scratch / "list.pdf", 2), PdfPageText(scratch / "whole.pdf", 4));
+}
+
 TEST(PrintTX, ACancelledDialogPrintsNothing)
 {
     TScratchDirectory scratch;
