@@ -224,7 +224,11 @@ TTXPrinterAbortDlg::TTXPrinterAbortDlg(QWidget* parent) : TDialog(parent, "Print
     SetControlId(*cancel_, IdCancel);
     layout->addWidget(cancel_, 0, Qt::AlignHCenter);
     connect(cancel_, &QPushButton::clicked, this, &TTXPrinterAbortDlg::CmCancel);
+    layout->setSpacing(6);
+    layout->setContentsMargins(16, 12, 16, 12);
     setMinimumWidth(360);
+    // While pages go out, nothing else may change what is being printed.
+    setWindowModality(Qt::ApplicationModal);
 }
 
 void TTXPrinterAbortDlg::SetTitle(std::string_view title)

@@ -186,6 +186,9 @@ TPrintMess& PrintMess()
 
 bool PrintMessages(const std::vector<const TQuilMessage*>& messages, std::string_view title, bool showDialog)
 {
+    // A run started while another one draws its pages would empty the control under it.
+    if (PrintRunsInProgress() > 0)
+        return false;
     TPrintMess& printer = PrintMess();
     printer.BeginPrinting();
     bool read = true;

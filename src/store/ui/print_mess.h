@@ -66,7 +66,8 @@ inline constexpr std::string_view kPrintMessagesTitle = "Print Message(s)";
 inline constexpr std::string_view kAutoPrintTitle = "Auto Print Message";
 
 /// Prints the messages as one document on the program's printer, in the four steps; false when one could not be
-/// read or the run did not print. The rules' action passes one message, its title and no dialog.
+/// read, the run did not print, or another run is printing. The rules' action passes one message, its title and no
+/// dialog.
 bool PrintMessages(const std::vector<const TQuilMessage*>& messages, std::string_view title, bool showDialog);
 
 } // namespace quillet

@@ -3,6 +3,7 @@
 #include "support/ui/snapshot.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,28 @@ TEST_F(MessagePrinting, ThePageSetUpLaysOutThePages)
     EXPECT_EQ(PrintMess().GetPrintControl()->PageLayout().printBottom, PageSetupRecord().printBottom);
     EXPECT_GT(PrintMess().GetPrintControl()->PageCount(), fullPages);
     PageSetupRecord() = saved;
+}
+
+TEST_F(MessagePrinting, ARunStartedWhilePagesGoOutIsRefused)
+{
+    const TQuilMessage message = MakeMessage("Long", "bob@example.org", LongBody("long", 400));
+    const TQuilMessage intruder = MakeMessage("Intruder", "eve@example.org", "intruding body");
+    bool nested = true;
+    bool modal = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && !modal) {
+            modal = dialog->objectName() == "printAbortDialog";
+            nested = PrintMessages({&intruder}, kAutoPrintTitle, false);
+        }
+    });
+    timer.start(0);
+    ASSERT_TRUE(PrintMessages({&message}, kPrintMessagesTitle, false));
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(nested);
+    const std::string text = PdfText();
+    EXPECT_NE(text.find("long line 400"), std::string::npos);
+    EXPECT_EQ(text.find("Intruder"), std::string::npos);
 }
 
 TEST_F(MessagePrinting, AFailedRunIsReported)
