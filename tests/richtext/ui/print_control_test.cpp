@@ -343,3 +343,28 @@ TEST(PageSetup, TheFrameCommandKeepsTheRecordForTheNextStart)
 
 } // namespace
 } // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(PrintSetup, TheChosenPrinterStaysForLaterRuns)
+{
+    TScratchDirectory scratch;
+    const QString file = QString::fromStdString((scratch / "setup.pdf").string());
+    WhenModal([&](QWidget& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Print Setup");
+        dialog.findChild<QLineEdit*>("filename")->setText(file);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ASSERT_TRUE(RunPrintSetup(nullptr));
+    EXPECT_TRUE(HasApplicationPrinter());
+    EXPECT_TRUE(IsPrinterUsable());
+    EXPECT_EQ(ApplicationPrinter().outputFileName(), file);
+
+    WhenModal([](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+    EXPECT_FALSE(RunPrintSetup(nullptr));
+    EXPECT_EQ(ApplicationPrinter().outputFileName(), file);
+}
+
+} // namespace
+} // namespace quillet
