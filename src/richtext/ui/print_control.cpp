@@ -33,11 +33,13 @@ constexpr int kMaxTwips = 32767;
 constexpr std::string_view kPrintingSection = "Printing";
 constexpr std::string_view kPageSetupKey = "PageSetup";
 
-std::array<int16_t*, kPageSetupValues> ValuesOf(TTXPageLayout& layout)
+/// The record's values in their stored order, to read or to change.
+template <class Layout>
+auto ValuesOf(Layout& layout)
 {
-    return {&layout.first,      &layout.second,     &layout.margins[0], &layout.margins[1],
-            &layout.margins[2], &layout.margins[3], &layout.pageWidth,  &layout.pageHeight,
-            &layout.printLeft,  &layout.printTop,   &layout.printRight, &layout.printBottom};
+    return std::array{&layout.first,      &layout.second,     &layout.margins[0], &layout.margins[1],
+                      &layout.margins[2], &layout.margins[3], &layout.pageWidth,  &layout.pageHeight,
+                      &layout.printLeft,  &layout.printTop,   &layout.printRight, &layout.printBottom};
 }
 
 std::unique_ptr<QPrinter>& PrinterHolder()
@@ -111,7 +113,7 @@ void UpdatePrintRectangle(TTXPageLayout& layout)
 std::string PageSetupToText(const TTXPageLayout& layout)
 {
     std::string text;
-    for (const int16_t* value : ValuesOf(const_cast<TTXPageLayout&>(layout)))
+    for (const int16_t* value : ValuesOf(layout))
         text += (text.empty() ? "" : " ") + std::to_string(*value);
     return text;
 }
