@@ -7,6 +7,7 @@
 #include "services/ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 namespace quillet {
@@ -28,6 +30,7 @@ namespace quillet {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
+constexpr double kMillimetresPerInch = 25.4;
 constexpr size_t kPageSetupValues = 12;
 constexpr int kMaxTwips = 32767;
 constexpr std::string_view kPrintingSection = "Printing";
@@ -352,7 +355,7 @@ TTXPage::TTXPage(QWidget* parent, TTXPageLayout& layout) : TDialog(parent, "Page
     auto* form = new QFormLayout;
     const auto addInches = [&](const char* label, int16_t twips, int id) {
         auto* box = new QDoubleSpinBox(this);
-        box->setDecimals(2);
+        box->setDecimals(3);
         box->setSingleStep(0.25);
         box->setRange(0, kMaxTwips / kTwipsPerInch);
         box->setSuffix(" in");
@@ -361,15 +364,42 @@ TTXPage::TTXPage(QWidget* parent, TTXPageLayout& layout) : TDialog(parent, "Page
         form->addRow(label, box);
         return box;
     };
-    width_ = addInches("Page &width:", layout.pageWidth, 201);
-    height_ = addInches("Page &height:", layout.pageHeight, 202);
-    margins_[0] = addInches("&Left margin:", layout.margins[0], 203);
-    margins_[1] = addInches("&Top margin:", layout.margins[1], 204);
-    margins_[2] = addInches("&Right margin:", layout.margins[2], 205);
-    margins_[3] = addInches("&Bottom margin:", layout.margins[3], 206);
+    paper_ = new QComboBox(this);
+    SetControlId(*paper_, IdPaper);
+    form->addRow("&Paper:", paper_);
+    width_ = addInches("Page &width:", layout.pageWidth, IdPageWidth);
+    height_ = addInches("Page &height:", layout.pageHeight, IdPageHeight);
+    margins_[0] = addInches("&Left margin:", layout.margins[0], IdLeftMargin);
+    margins_[1] = addInches("&Top margin:", layout.margins[1], IdTopMargin);
+    margins_[2] = addInches("&Right margin:", layout.margins[2], IdRightMargin);
+    margins_[3] = addInches("&Bottom margin:", layout.margins[3], IdBottomMargin);
+    FillPapers(layout);
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->addLayout(form);
     layoutBox->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+}
+
+void TTXPage::FillPapers(const TTXPageLayout& layout)
+{
+    const QPageSize::PageSizeId papers[] = {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5};
+    const auto near = [](double inches, int16_t twips) { return std::abs(inches * kTwipsPerInch - twips) < 2; };
+    int chosen = -1;
+    for (const QPageSize::PageSizeId id : papers) {
+        // Inch sizes come rounded to hundredths; millimetres are exact for the metric papers.
+        const QSizeF inches = QPageSize(id).size(QPageSize::Millimeter) / kMillimetresPerInch;
+        if (near(inches.width(), layout.pageWidth) && near(inches.height(), layout.pageHeight))
+            chosen = paper_->count();
+        paper_->addItem(QPageSize(id).name(), inches);
+    }
+    paper_->addItem("Custom");
+    paper_->setCurrentIndex(chosen < 0 ? paper_->count() - 1 : chosen);
+    connect(paper_, &QComboBox::activated, this, [this](int index) {
+        const QVariant inches = paper_->itemData(index);
+        if (!inches.isValid())
+            return;
+        width_->setValue(inches.toSizeF().width());
+        height_->setValue(inches.toSizeF().height());
+    });
 }
 
 void TTXPage::accept()

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -85,6 +86,16 @@ class TTXPage : public TDialog {
     Q_OBJECT
 
 public:
+    enum Control {
+        IdPaper = 200,
+        IdPageWidth,
+        IdPageHeight,
+        IdLeftMargin,
+        IdTopMargin,
+        IdRightMargin,
+        IdBottomMargin,
+    };
+
     TTXPage(QWidget* parent, TTXPageLayout& layout);
 
     static void SavePageSetup(const TTXPageLayout& layout, std::string_view section, std::string_view key)
@@ -95,7 +106,11 @@ public:
     void accept() override;
 
 private:
+    /// The usual papers set the page's size; "Custom" leaves it to the user.
+    void FillPapers(const TTXPageLayout& layout);
+
     TTXPageLayout& layout_;
+    QComboBox* paper_;
     QDoubleSpinBox* width_;
     QDoubleSpinBox* height_;
     QDoubleSpinBox* margins_[4];

@@ -6,6 +6,7 @@
 #include "support/ui/snapshot.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,18 +267,23 @@ TEST(PageSetup, TheDialogFillsTheRecordThatTheSettingsKeep)
     TTXPageLayout layout;
     TTXPage dialog(nullptr, layout);
     WhenModal([&](QWidget& window) {
-        FindControlAs<QDoubleSpinBox>(window, 201)->setValue(8.27);
-        FindControlAs<QDoubleSpinBox>(window, 202)->setValue(11.69);
-        FindControlAs<QDoubleSpinBox>(window, 203)->setValue(0.5);
-        FindControlAs<QDoubleSpinBox>(window, 206)->setValue(2);
+        auto* paper = FindControlAs<QComboBox>(window, TTXPage::IdPaper);
+        EXPECT_EQ(paper->currentText(), QPageSize(QPageSize::Letter).name());
+        paper->setCurrentIndex(paper->findText(QPageSize(QPageSize::A4).name()));
+        Q_EMIT paper->activated(paper->currentIndex());
+        FindControlAs<QDoubleSpinBox>(window, TTXPage::IdLeftMargin)->setValue(0.5);
+        FindControlAs<QDoubleSpinBox>(window, TTXPage::IdBottomMargin)->setValue(2);
         Snapshot(window, "page-setup-dialog");
         static_cast<QDialog&>(window).accept();
     });
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
-    EXPECT_EQ(layout.pageWidth, 11909);
+    EXPECT_EQ(layout.pageWidth, 11906);
+    EXPECT_EQ(layout.pageHeight, 16838);
     EXPECT_EQ(layout.printLeft, 720);
-    EXPECT_EQ(layout.printRight, 11909 - 1440);
-    EXPECT_EQ(layout.printBottom, 16834 - 2880);
+    EXPECT_EQ(layout.printRight, 11906 - 1440);
+    EXPECT_EQ(layout.printBottom, 16838 - 2880);
+    TTXPage again(nullptr, layout);
+    EXPECT_EQ(FindControlAs<QComboBox>(again, TTXPage::IdPaper)->currentText(), QPageSize(QPageSize::A4).name());
 
     TTXPage::SavePageSetup(layout, "Printing", "PageSetup");
     ASSERT_TRUE(TQuilletConfig::Flush());
@@ -296,8 +302,8 @@ TEST(PageSetup, MarginsWithoutRoomAreRefused)
     TTXPage dialog(nullptr, layout);
     bool stayedOpen = false;
     WhenModal([&](QWidget& window) {
-        FindControlAs<QDoubleSpinBox>(window, 203)->setValue(5);
-        FindControlAs<QDoubleSpinBox>(window, 205)->setValue(5);
+        FindControlAs<QDoubleSpinBox>(window, TTXPage::IdLeftMargin)->setValue(5);
+        FindControlAs<QDoubleSpinBox>(window, TTXPage::IdRightMargin)->setValue(5);
         WhenModal([](QWidget& box) { static_cast<QDialog&>(box).accept(); });
         static_cast<QDialog&>(window).accept();
         stayedOpen = window.isVisible();
@@ -323,7 +329,7 @@ TEST(PageSetup, TheFrameCommandKeepsTheRecordForTheNextStart)
     EXPECT_FALSE(TQuilletConfig::HasKey("Printing", "PageSetup"));
 
     WhenModal([](QWidget& window) {
-        FindControlAs<QDoubleSpinBox>(window, 204)->setValue(0.75);
+        FindControlAs<QDoubleSpinBox>(window, TTXPage::IdTopMargin)->setValue(0.75);
         static_cast<QDialog&>(window).accept();
     });
     ASSERT_TRUE(RunPageSetup(nullptr));
