@@ -1,3 +1,4 @@
+#include "services/ui/main_window.h"
 #include "store/ui/print_mess.h"
 #include "support/scratch.h"
 #include "support/ui/snapshot.h"
@@ -203,6 +204,29 @@ TEST_F(MessagePrinting, ARunStartedWhilePagesGoOutIsRefused)
     const std::string text = PdfText();
     EXPECT_NE(text.find("long line 400"), std::string::npos);
     EXPECT_EQ(text.find("Intruder"), std::string::npos);
+}
+
+TEST_F(MessagePrinting, TheHiddenWindowsLiveUnderTheActiveWindowAndOutliveNone)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    SetActiveChild(window.get());
+    ASSERT_TRUE(PrintMess().BeginPrinting());
+    TTX* control = PrintMess().GetPrintControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(window->isAncestorOf(control));
+    EXPECT_FALSE(control->isVisible());
+    const TQuilMessage message = MakeMessage("Under", "bob@example.org", "kept hidden");
+    ASSERT_TRUE(PrintMess().PrintMessage(message));
+    EXPECT_FALSE(control->isVisible());
+
+    // A window that closes takes the hidden windows along; the next message makes new ones.
+    SetActiveChild(nullptr);
+    window.reset();
+    EXPECT_EQ(PrintMess().GetPrintControl(), nullptr);
+    ASSERT_TRUE(PrintMess().PrintMessage(message));
+    ASSERT_TRUE(PrintMess().PrintDocument(kPrintMessagesTitle, false));
+    EXPECT_NE(PdfText().find("kept hidden"), std::string::npos);
 }
 
 TEST_F(MessagePrinting, AFailedRunIsReported)
