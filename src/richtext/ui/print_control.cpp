@@ -275,7 +275,8 @@ bool PrintTX(TTX& control, QPrinter& printer, std::string_view title, bool showD
 {
     const TTXPageLayout& layout = control.PageLayout();
     FitPrinterToLayout(printer, layout);
-    const int pages = control.PageCount();
+    const std::unique_ptr<QTextDocument> laidOut = control.LayOutPages();
+    const int pages = laidOut->pageCount();
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(1, pages);
     // The hidden print control cannot own a window: the dialogs then stand over the one the user works in.
@@ -317,7 +318,7 @@ bool PrintTX(TTX& control, QPrinter& printer, std::string_view title, bool showD
             abort.SetProgress(copy, copies, page, pages);
             abort.repaint();
             QCoreApplication::processEvents();
-            if (!control.DrawPage(painter, page)) {
+            if (!control.DrawPage(painter, page, *laidOut)) {
                 drawn = false;
                 break;
             }
