@@ -24,6 +24,8 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace quillet {
 
@@ -93,6 +95,28 @@ std::string OutputName(const QPrinter& printer)
         return FromQ(printer.outputFileName());
     const QString location = QPrinterInfo(printer).location();
     return location.isEmpty() ? "this computer" : FromQ(location);
+}
+
+/// The copy and page of each sheet: every copy whole in turn, or each page as often as there are copies when the
+/// user asked not to collate.
+std::vector<std::pair<int, int>> PrintOrder(const QPrinter& printer, int copies, int first, int last,
+                                            const QPageRanges& ranges)
+{
+    std::vector<int> pages;
+    for (int page = first; page <= last; ++page)
+        if (ranges.isEmpty() || ranges.contains(page))
+            pages.push_back(page);
+    std::vector<std::pair<int, int>> order;
+    if (printer.collateCopies()) {
+        for (int copy = 1; copy <= copies; ++copy)
+            for (const int page : pages)
+                order.emplace_back(copy, page);
+    } else {
+        for (const int page : pages)
+            for (int copy = 1; copy <= copies; ++copy)
+                order.emplace_back(copy, page);
+    }
+    return order;
 }
 
 } // namespace
@@ -306,22 +330,20 @@ bool PrintTX(TTX& control, QPrinter& printer, std::string_view title, bool showD
     abort.show();
     bool drawn = true;
     bool started = false;
-    for (int copy = 1; copy <= copies && drawn && !abort.IsAborted(); ++copy) {
-        for (int page = first; page <= last && !abort.IsAborted(); ++page) {
-            if (!ranges.isEmpty() && !ranges.contains(page))
-                continue;
-            if (started && !printer.newPage()) {
-                drawn = false;
-                break;
-            }
-            started = true;
-            abort.SetProgress(copy, copies, page, pages);
-            abort.repaint();
-            QCoreApplication::processEvents();
-            if (!control.DrawPage(painter, page, *laidOut)) {
-                drawn = false;
-                break;
-            }
+    for (const auto& [copy, page] : PrintOrder(printer, copies, first, last, ranges)) {
+        if (abort.IsAborted())
+            break;
+        if (started && !printer.newPage()) {
+            drawn = false;
+            break;
+        }
+        started = true;
+        abort.SetProgress(copy, copies, page, pages);
+        abort.repaint();
+        QCoreApplication::processEvents();
+        if (!control.DrawPage(painter, page, *laidOut)) {
+            drawn = false;
+            break;
         }
     }
     abort.hide();

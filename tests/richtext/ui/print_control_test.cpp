@@ -6,6 +6,7 @@
 #include "support/ui/snapshot.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -93,6 +94,30 @@ TEST(PrintTX, EveryPageReachesThePdfInOrder)
     if (getenv("QUILLET_SNAPSHOTS"))
         RunTool("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "1", (scratch / "all.pdf").string(),
                              std::string(getenv("QUILLET_SNAPSHOTS")) + "/printed-page"});
+}
+
+TEST(PrintTX, UncollatedCopiesRepeatEachPage)
+{
+    TScratchDirectory scratch;
+    TTX control;
+    FillLines(control, 300);
+    QPrinter printer;
+    PdfPrinter(printer, scratch / "stack.pdf");
+    WhenModal([&](QWidget& dialog) {
+        dialog.findChild<QLineEdit*>("filename")->setText(QString::fromStdString((scratch / "stack.pdf").string()));
+        dialog.findChild<QRadioButton*>("printRange")->setChecked(true);
+        dialog.findChild<QSpinBox*>("from")->setValue(2);
+        dialog.findChild<QSpinBox*>("to")->setValue(3);
+        dialog.findChild<QSpinBox*>("copies")->setValue(2);
+        dialog.findChild<QCheckBox*>("collate")->setChecked(false);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ASSERT_TRUE(PrintTX(control, printer, "Stack", true));
+    const Path file = scratch / "stack.pdf";
+    ASSERT_EQ(PdfPages(file), 4);
+    EXPECT_EQ(PdfPageText(file, 1), PdfPageText(file, 2));
+    EXPECT_EQ(PdfPageText(file, 3), PdfPageText(file, 4));
+    EXPECT_NE(PdfPageText(file, 2), PdfPageText(file, 3));
 }
 
 TEST(PrintTX, TheDialogChoosesPagesAndCopies)
