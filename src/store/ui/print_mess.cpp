@@ -133,11 +133,14 @@ bool TPrintMess::PrintMessage(const TQuilMessage& message)
         BeginPrinting();
     TTX& control = *control_;
     CaretToEnd(control);
-    control.SetFont(GetMessageFont());
+    const int64_t headerStart = control.GetTextLength();
     control.ChangeRangeAttributes(kProtectOn);
     CaretToEnd(control);
     control.ReplaceSel(BuildHeaderBlock(message));
     control.ReplaceSel(kLineEnd);
+    // The print font goes on the new header alone: the bodies already in keep their own formats.
+    control.SetSelection(headerStart, -1);
+    control.SetSelFont(GetMessageFont());
     CaretToEnd(control);
     control.ChangeRangeAttributes(kProtectOff);
     CaretToEnd(control);

@@ -1,3 +1,4 @@
+#include "services/ui/fonts.h"
 #include "services/ui/main_window.h"
 #include "store/ui/print_mess.h"
 #include "support/scratch.h"
@@ -144,6 +145,15 @@ TEST_F(MessagePrinting, ANativeBodyKeepsItsFormat)
     control.SetSelection(static_cast<int64_t>(at), static_cast<int64_t>(at) + 4);
     EXPECT_TRUE(control.SelHasStyle(kStyleBold));
     EXPECT_FALSE(control.isVisible());
+
+    // The next message's header takes the print font without touching the body before it.
+    ASSERT_TRUE(PrintMess().PrintMessage(MakeMessage("Plain", "bob@example.org", "plain words")));
+    control.SetSelection(static_cast<int64_t>(at), static_cast<int64_t>(at) + 4);
+    EXPECT_TRUE(control.SelHasStyle(kStyleBold));
+    const int64_t plain = static_cast<int64_t>(control.GetText().find("Subject: Plain"));
+    control.SetSelection(plain, plain + 7);
+    EXPECT_FALSE(control.SelHasStyle(kStyleBold));
+    EXPECT_EQ(control.textCursor().charFormat().fontFamilies().toStringList().value(0), GetMessageFont().family());
 }
 
 TEST_F(MessagePrinting, TheControlIsEmptiedAfterEachDocument)
