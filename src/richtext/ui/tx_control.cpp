@@ -1098,26 +1098,33 @@ TTXButtonBar* TTX::CreateButtonBar(QWidget* parent)
 
 int TTX::PageCount()
 {
-    std::unique_ptr<QTextDocument> pages(document()->clone());
+    return LayOutPages()->pageCount();
+}
+
+std::unique_ptr<QTextDocument> TTX::LayOutPages()
+{
+    std::unique_ptr<QTextDocument> pages(document()->clone(this));
     pages->setPageSize(QSizeF(TwipsToPixels(pageLayout_.printRight - pageLayout_.printLeft),
                               TwipsToPixels(pageLayout_.printBottom - pageLayout_.printTop)));
-    return pages->pageCount();
+    return pages;
 }
 
 bool TTX::DrawPage(QPainter& painter, int page)
 {
-    const QSizeF size(TwipsToPixels(pageLayout_.printRight - pageLayout_.printLeft),
-                      TwipsToPixels(pageLayout_.printBottom - pageLayout_.printTop));
-    std::unique_ptr<QTextDocument> pages(document()->clone(this));
-    pages->setPageSize(size);
-    if (page < 1 || page > pages->pageCount())
+    return DrawPage(painter, page, *LayOutPages());
+}
+
+bool TTX::DrawPage(QPainter& painter, int page, QTextDocument& pages)
+{
+    const QSizeF size = pages.pageSize();
+    if (page < 1 || page > pages.pageCount())
         return false;
     const double scale = painter.device()->logicalDpiX() / kScreenDpi;
     painter.save();
     painter.translate(TwipsToPixels(pageLayout_.printLeft) * scale, TwipsToPixels(pageLayout_.printTop) * scale);
     painter.scale(scale, scale);
     painter.translate(0, -size.height() * (page - 1));
-    pages->drawContents(&painter, QRectF(QPointF(0, size.height() * (page - 1)), size));
+    pages.drawContents(&painter, QRectF(QPointF(0, size.height() * (page - 1)), size));
     painter.restore();
     return true;
 }

@@ -181,6 +181,9 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
     /// Draws one page, 1-based, on a painter whose device is the printer; false past the last page.
     bool DrawPage(QPainter& painter, int page);
+    /// The document laid out on pages of the print rectangle, so that many pages are drawn from one layout.
+    std::unique_ptr<QTextDocument> LayOutPages();
+    bool DrawPage(QPainter& painter, int page, QTextDocument& pages);
 
 Q_SIGNALS:
     void LinkClicked(int field);
