@@ -65,10 +65,7 @@ struct TLeafLayout {
 
 size_t TrailingBlanks(std::string_view key)
 {
-    constexpr std::string_view kEightBlanks = "        ";
     size_t end = key.size();
-    while (end >= kEightBlanks.size() && key.substr(end - kEightBlanks.size(), kEightBlanks.size()) == kEightBlanks)
-        end -= kEightBlanks.size();
     while (end > 0 && key[end - 1] == ' ')
         --end;
     return key.size() - end;
@@ -237,7 +234,8 @@ bool NodeFits(const TNode& node, int keyLength)
     return LeafLayout(node.entries, keyLength).Size(node.entries.size()) <= kIndexPageSize;
 }
 
-void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
+/// Writes the node into the page; a leaf is packed by `layout` when the caller has worked it out already.
+void EncodeNode(const TNode& node, int keyLength, TIndexPage& page, std::optional<TLeafLayout> known = std::nullopt)
 {
     page.fill(0);
     char* p = page.data();
@@ -256,7 +254,7 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
         }
         return;
     }
-    const TLeafLayout layout = LeafLayout(node.entries, keyLength);
+    const TLeafLayout layout = known ? *known : LeafLayout(node.entries, keyLength);
     const uint64_t recordMask = (uint64_t{1} << layout.recordBits) - 1;
     const uint64_t countMask = (uint64_t{1} << layout.countBits) - 1;
     StoreLittle<uint16_t>(p + 12, static_cast<uint16_t>(kIndexPageSize - layout.Size(node.entries.size())));
@@ -319,7 +317,8 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
         Corrupt(path, "a leaf page has a wrong layout");
     size_t top = kIndexPageSize;
     const size_t bottom = kLeafHeader + count * static_cast<size_t>(bytes);
-    std::string previous(length, ' ');
+    // Each key starts as the one before it, so the shared prefix is already in place.
+    std::string key(length, ' ');
     const char* at = p + kLeafHeader;
     for (size_t i = 0; i < count; ++i, at += bytes) {
         uint64_t packed = 0;
@@ -334,11 +333,9 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
         if (top < bottom + rest)
             Corrupt(path, "the keys of a leaf overlap");
         top -= rest;
-        std::string key = previous.substr(0, shared);
-        key.append(p + top, rest);
-        key.append(trail, ' ');
+        std::memcpy(key.data() + shared, p + top, rest);
+        std::fill(key.begin() + static_cast<ptrdiff_t>(shared + rest), key.end(), ' ');
         node.entries.push_back(TEntryList::TRef{key, record});
-        previous = std::move(key);
     }
     return node;
 }
@@ -494,9 +491,30 @@ TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
 void TCdxTag::Store(TNode node)
 {
     EncodeNode(node, keyLength_, index_.WritePage(node.offset));
+    Remember(std::move(node));
+}
+
+void TCdxTag::Remember(TNode node)
+{
     const uint32_t offset = node.offset;
     auto stored = std::make_shared<const TNode>(std::move(node));
     index_.cache_.SetDecoded(offset, stored, NodeBytes(*stored));
+}
+
+bool TCdxTag::StoreIfFits(TNode& node)
+{
+    if (!node.leaf) {
+        if (!RangeFits(node, 0, node.entries.size()))
+            return false;
+        Store(std::move(node));
+        return true;
+    }
+    const TLeafLayout layout = LeafLayout(node.entries, keyLength_);
+    if (layout.Size(node.entries.size()) > kIndexPageSize)
+        return false;
+    EncodeNode(node, keyLength_, index_.WritePage(node.offset), layout);
+    Remember(std::move(node));
+    return true;
 }
 
 uint32_t TCdxTag::Root() const
@@ -511,34 +529,65 @@ void TCdxTag::SetRoot(uint32_t offset)
 
 TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
 {
-    const auto less = [&](const TEntryList::TRef& entry) {
+    const auto less = [&](std::string_view key, uint32_t record) {
         switch (bound) {
-        case Bound::Exact: return entry < target;
-        case Bound::Lower: return entry.key.substr(0, target.key.size()).compare(target.key) < 0;
-        case Bound::Upper: return entry.key.substr(0, target.key.size()).compare(target.key) <= 0;
+        case Bound::Exact: {
+            const int order = key.compare(target.key);
+            return order < 0 || (order == 0 && record < target.record);
+        }
+        case Bound::Lower: return key.substr(0, target.key.size()).compare(target.key) < 0;
+        case Bound::Upper: return key.substr(0, target.key.size()).compare(target.key) <= 0;
         }
         return false;
     };
+    // The first of `count` entries that is not below the target; entries are sorted, so halving finds it.
+    const auto search = [&](size_t count, const auto& entryAt) {
+        size_t low = 0;
+        size_t high = count;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const auto [key, record] = entryAt(middle);
+            if (less(key, record))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const auto length = static_cast<size_t>(keyLength_);
     TPath path;
     uint32_t offset = Root();
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             Corrupt(index_.GetPath(), "a tag's tree is too deep");
-        const auto shared = Node(offset);
-        const TNode& node = *shared;
-        size_t index = 0;
-        while (index < node.entries.size() && less(node.entries[index]))
-            ++index;
-        if (node.leaf) {
+        index_.CheckOffset(offset);
+        const TIndexPage& page = index_.ReadPage(offset);
+        const auto attribute = LoadLittle<uint16_t>(page.data());
+        if (attribute > 3)
+            Corrupt(index_.GetPath(), "a page of unknown kind");
+        if (attribute & kAttributeLeaf) {
+            const auto shared = Node(offset);
+            const TEntryList& entries = shared->entries;
             path.leaf = offset;
-            path.index = index;
+            path.index = search(entries.size(), [&](size_t i) {
+                const TEntryList::TRef entry = entries[i];
+                return std::pair{entry.key, entry.record};
+            });
             return path;
         }
-        if (node.entries.empty())
+        // Inner pages hold whole keys at fixed places, so they are searched as they lie in the cache.
+        const size_t count = LoadLittle<uint16_t>(page.data() + 2);
+        if (count == 0)
             Corrupt(index_.GetPath(), "an inner page is empty");
-        const size_t child = std::min(index, node.entries.size() - 1);
+        if (kNodeHeader + count * (length + 8) > kIndexPageSize)
+            Corrupt(index_.GetPath(), "an inner page holds too many keys");
+        const auto entryAt = [&](size_t i) {
+            const char* at = page.data() + kNodeHeader + i * (length + 8);
+            return std::pair{std::string_view(at, length), LoadBig<uint32_t>(at + length)};
+        };
+        const size_t child = std::min(search(count, entryAt), count - 1);
         path.inner.emplace_back(offset, child);
-        offset = node.children[child];
+        offset = LoadBig<uint32_t>(page.data() + kNodeHeader + child * (length + 8) + length + 4);
     }
 }
 
@@ -693,7 +742,9 @@ void TCdxTag::Rise(TPath& path, TNode node)
         std::optional<TIndexEntry> rightLast;
         uint32_t rightOffset = 0;
         std::optional<TIndexEntry> last;
-        if (!RangeFits(node, 0, node.entries.size())) {
+        if (!node.entries.empty())
+            last = node.entries.back();
+        if (!StoreIfFits(node)) {
             // Halves of the entries; with packed keys a half may need one entry more or less to fit.
             const size_t count = node.entries.size();
             size_t middle = count / 2;
@@ -741,10 +792,6 @@ void TCdxTag::Rise(TPath& path, TNode node)
                 SetRoot(rootOffset);
                 return;
             }
-        } else {
-            if (!node.entries.empty())
-                last = node.entries.back();
-            Store(std::move(node));
         }
         if (path.inner.empty())
             return;
