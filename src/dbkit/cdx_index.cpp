@@ -59,30 +59,61 @@ struct TLeafLayout {
     int recordBits = 0;
     int bytes = 0;
     size_t dataSize = 0;
+    /// For each entry when worked out from the entries: the prefix it shares with the one before and its blanks.
+    std::vector<std::pair<uint8_t, uint8_t>> counts;
 
     size_t Size(size_t count) const { return kLeafHeader + count * static_cast<size_t>(bytes) + dataSize; }
 };
 
+constexpr size_t kWord = sizeof(uint64_t);
+
+uint64_t LoadWord(const char* at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, kWord);
+    return word;
+}
+
 size_t TrailingBlanks(std::string_view key)
 {
+    constexpr uint64_t kBlanks = 0x2020202020202020;
     size_t end = key.size();
+    while (end >= kWord && LoadWord(key.data() + end - kWord) == kBlanks)
+        end -= kWord;
     while (end > 0 && key[end - 1] == ' ')
         --end;
     return key.size() - end;
 }
 
+/// Compares a word at a time; the lowest differing bit of the two words marks the first differing byte.
 size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
 {
     const size_t length = std::min({limit, a.size(), b.size()});
-    return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(length), b.begin()).first -
-                               a.begin());
+    size_t i = 0;
+    for (; i + kWord <= length; i += kWord) {
+        if (const uint64_t differ = LoadWord(a.data() + i) ^ LoadWord(b.data() + i); differ != 0) {
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+            return i + static_cast<size_t>(bit) / 8;
+        }
+    }
+    while (i < length && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+/// What a key shares with the one before it and its trailing blanks, as a leaf packs them.
+std::pair<size_t, size_t> PackedCounts(std::string_view previous, std::string_view key)
+{
+    const size_t trail = TrailingBlanks(key);
+    return {SharedPrefix(previous, key, key.size() - trail), trail};
 }
 
 /// The bytes of a key that a leaf stores after the one before it.
 size_t StoredBytes(std::string_view previous, std::string_view key)
 {
-    const size_t trail = TrailingBlanks(key);
-    return key.size() - trail - SharedPrefix(previous, key, key.size() - trail);
+    const auto [shared, trail] = PackedCounts(previous, key);
+    return key.size() - trail - shared;
 }
 
 TLeafLayout LayoutFor(int keyLength, uint32_t highest, size_t dataSize)
@@ -101,13 +132,19 @@ TLeafLayout LeafLayout(const Entries& entries, int keyLength)
 {
     uint32_t highest = 1;
     size_t dataSize = 0;
+    std::vector<std::pair<uint8_t, uint8_t>> counts;
+    counts.reserve(entries.size());
     std::string_view previous;
     for (const auto entry : entries) {
         highest = std::max(highest, entry.record);
-        dataSize += StoredBytes(previous, entry.key);
+        const auto [shared, trail] = PackedCounts(previous, entry.key);
+        dataSize += entry.key.size() - trail - shared;
+        counts.emplace_back(static_cast<uint8_t>(shared), static_cast<uint8_t>(trail));
         previous = entry.key;
     }
-    return LayoutFor(keyLength, highest, dataSize);
+    TLeafLayout layout = LayoutFor(keyLength, highest, dataSize);
+    layout.counts = std::move(counts);
+    return layout;
 }
 
 } // namespace
@@ -235,7 +272,7 @@ bool NodeFits(const TNode& node, int keyLength)
 }
 
 /// Writes the node into the page; a leaf is packed by `layout` when the caller has worked it out already.
-void EncodeNode(const TNode& node, int keyLength, TIndexPage& page, std::optional<TLeafLayout> known = std::nullopt)
+void EncodeNode(const TNode& node, int keyLength, TIndexPage& page, const TLeafLayout* known = nullptr)
 {
     page.fill(0);
     char* p = page.data();
@@ -254,7 +291,8 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page, std::optiona
         }
         return;
     }
-    const TLeafLayout layout = known ? *known : LeafLayout(node.entries, keyLength);
+    TLeafLayout computed;
+    const TLeafLayout& layout = known ? *known : (computed = LeafLayout(node.entries, keyLength));
     const uint64_t recordMask = (uint64_t{1} << layout.recordBits) - 1;
     const uint64_t countMask = (uint64_t{1} << layout.countBits) - 1;
     StoreLittle<uint16_t>(p + 12, static_cast<uint16_t>(kIndexPageSize - layout.Size(node.entries.size())));
@@ -266,11 +304,13 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page, std::optiona
     p[22] = static_cast<char>(layout.countBits);
     p[23] = static_cast<char>(layout.bytes);
     size_t top = kIndexPageSize;
+    const bool counted = layout.counts.size() == node.entries.size();
     std::string_view previous;
     char* at = p + kLeafHeader;
-    for (const auto entry : node.entries) {
-        const size_t trail = TrailingBlanks(entry.key);
-        const size_t shared = SharedPrefix(previous, entry.key, entry.key.size() - trail);
+    for (size_t i = 0; i < node.entries.size(); ++i) {
+        const TEntryList::TRef entry = node.entries[i];
+        const auto [shared, trail] =
+            counted ? std::pair<size_t, size_t>(layout.counts[i]) : PackedCounts(previous, entry.key);
         const size_t rest = entry.key.size() - trail - shared;
         top -= rest;
         std::memcpy(p + top, entry.key.data() + shared, rest);
@@ -512,7 +552,7 @@ bool TCdxTag::StoreIfFits(TNode& node)
     const TLeafLayout layout = LeafLayout(node.entries, keyLength_);
     if (layout.Size(node.entries.size()) > kIndexPageSize)
         return false;
-    EncodeNode(node, keyLength_, index_.WritePage(node.offset), layout);
+    EncodeNode(node, keyLength_, index_.WritePage(node.offset), &layout);
     Remember(std::move(node));
     return true;
 }
