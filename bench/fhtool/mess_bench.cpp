@@ -1,3 +1,4 @@
+#include "dbkit/page_cache.h"
 #include "fhtool/datadic.h"
 #include "platform/text.h"
 #include "support/scratch.h"
@@ -66,6 +67,7 @@ void BM_Append(benchmark::State& state)
         mess.table->Commit();
     }
     state.counters["cache_bytes"] = static_cast<double>(mess.table->CacheBytes());
+    state.counters["kit_cache_bytes"] = static_cast<double>(TPageCache::KitBytes());
 }
 BENCHMARK(BM_Append)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -79,6 +81,7 @@ void BM_Seek(benchmark::State& state)
         benchmark::DoNotOptimize(result);
     }
     state.counters["cache_bytes"] = static_cast<double>(mess.table->CacheBytes());
+    state.counters["kit_cache_bytes"] = static_cast<double>(TPageCache::KitBytes());
 }
 BENCHMARK(BM_Seek)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 

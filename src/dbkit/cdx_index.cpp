@@ -59,33 +59,61 @@ struct TLeafLayout {
     int recordBits = 0;
     int bytes = 0;
     size_t dataSize = 0;
+    /// For each entry when worked out from the entries: the prefix it shares with the one before and its blanks.
+    std::vector<std::pair<uint8_t, uint8_t>> counts;
 
     size_t Size(size_t count) const { return kLeafHeader + count * static_cast<size_t>(bytes) + dataSize; }
 };
 
+constexpr size_t kWord = sizeof(uint64_t);
+
+uint64_t LoadWord(const char* at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, kWord);
+    return word;
+}
+
 size_t TrailingBlanks(std::string_view key)
 {
-    constexpr std::string_view kEightBlanks = "        ";
+    constexpr uint64_t kBlanks = 0x2020202020202020;
     size_t end = key.size();
-    while (end >= kEightBlanks.size() && key.substr(end - kEightBlanks.size(), kEightBlanks.size()) == kEightBlanks)
-        end -= kEightBlanks.size();
+    while (end >= kWord && LoadWord(key.data() + end - kWord) == kBlanks)
+        end -= kWord;
     while (end > 0 && key[end - 1] == ' ')
         --end;
     return key.size() - end;
 }
 
+/// Compares a word at a time; the lowest differing bit of the two words marks the first differing byte.
 size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit)
 {
     const size_t length = std::min({limit, a.size(), b.size()});
-    return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(length), b.begin()).first -
-                               a.begin());
+    size_t i = 0;
+    for (; i + kWord <= length; i += kWord) {
+        if (const uint64_t differ = LoadWord(a.data() + i) ^ LoadWord(b.data() + i); differ != 0) {
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+            return i + static_cast<size_t>(bit) / 8;
+        }
+    }
+    while (i < length && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+/// What a key shares with the one before it and its trailing blanks, as a leaf packs them.
+std::pair<size_t, size_t> PackedCounts(std::string_view previous, std::string_view key)
+{
+    const size_t trail = TrailingBlanks(key);
+    return {SharedPrefix(previous, key, key.size() - trail), trail};
 }
 
 /// The bytes of a key that a leaf stores after the one before it.
 size_t StoredBytes(std::string_view previous, std::string_view key)
 {
-    const size_t trail = TrailingBlanks(key);
-    return key.size() - trail - SharedPrefix(previous, key, key.size() - trail);
+    const auto [shared, trail] = PackedCounts(previous, key);
+    return key.size() - trail - shared;
 }
 
 TLeafLayout LayoutFor(int keyLength, uint32_t highest, size_t dataSize)
@@ -104,13 +132,19 @@ TLeafLayout LeafLayout(const Entries& entries, int keyLength)
 {
     uint32_t highest = 1;
     size_t dataSize = 0;
+    std::vector<std::pair<uint8_t, uint8_t>> counts;
+    counts.reserve(entries.size());
     std::string_view previous;
     for (const auto entry : entries) {
         highest = std::max(highest, entry.record);
-        dataSize += StoredBytes(previous, entry.key);
+        const auto [shared, trail] = PackedCounts(previous, entry.key);
+        dataSize += entry.key.size() - trail - shared;
+        counts.emplace_back(static_cast<uint8_t>(shared), static_cast<uint8_t>(trail));
         previous = entry.key;
     }
-    return LayoutFor(keyLength, highest, dataSize);
+    TLeafLayout layout = LayoutFor(keyLength, highest, dataSize);
+    layout.counts = std::move(counts);
+    return layout;
 }
 
 } // namespace
@@ -237,7 +271,8 @@ bool NodeFits(const TNode& node, int keyLength)
     return LeafLayout(node.entries, keyLength).Size(node.entries.size()) <= kIndexPageSize;
 }
 
-void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
+/// Writes the node into the page; a leaf is packed by `layout` when the caller has worked it out already.
+void EncodeNode(const TNode& node, int keyLength, TIndexPage& page, const TLeafLayout* known = nullptr)
 {
     page.fill(0);
     char* p = page.data();
@@ -256,7 +291,8 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
         }
         return;
     }
-    const TLeafLayout layout = LeafLayout(node.entries, keyLength);
+    TLeafLayout computed;
+    const TLeafLayout& layout = known ? *known : (computed = LeafLayout(node.entries, keyLength));
     const uint64_t recordMask = (uint64_t{1} << layout.recordBits) - 1;
     const uint64_t countMask = (uint64_t{1} << layout.countBits) - 1;
     StoreLittle<uint16_t>(p + 12, static_cast<uint16_t>(kIndexPageSize - layout.Size(node.entries.size())));
@@ -268,11 +304,13 @@ void EncodeNode(const TNode& node, int keyLength, TIndexPage& page)
     p[22] = static_cast<char>(layout.countBits);
     p[23] = static_cast<char>(layout.bytes);
     size_t top = kIndexPageSize;
+    const bool counted = layout.counts.size() == node.entries.size();
     std::string_view previous;
     char* at = p + kLeafHeader;
-    for (const auto entry : node.entries) {
-        const size_t trail = TrailingBlanks(entry.key);
-        const size_t shared = SharedPrefix(previous, entry.key, entry.key.size() - trail);
+    for (size_t i = 0; i < node.entries.size(); ++i) {
+        const TEntryList::TRef entry = node.entries[i];
+        const auto [shared, trail] =
+            counted ? std::pair<size_t, size_t>(layout.counts[i]) : PackedCounts(previous, entry.key);
         const size_t rest = entry.key.size() - trail - shared;
         top -= rest;
         std::memcpy(p + top, entry.key.data() + shared, rest);
@@ -319,7 +357,8 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
         Corrupt(path, "a leaf page has a wrong layout");
     size_t top = kIndexPageSize;
     const size_t bottom = kLeafHeader + count * static_cast<size_t>(bytes);
-    std::string previous(length, ' ');
+    // Each key starts as the one before it, so the shared prefix is already in place.
+    std::string key(length, ' ');
     const char* at = p + kLeafHeader;
     for (size_t i = 0; i < count; ++i, at += bytes) {
         uint64_t packed = 0;
@@ -334,11 +373,9 @@ TNode DecodeNode(const TIndexPage& page, uint32_t offset, int keyLength, const P
         if (top < bottom + rest)
             Corrupt(path, "the keys of a leaf overlap");
         top -= rest;
-        std::string key = previous.substr(0, shared);
-        key.append(p + top, rest);
-        key.append(trail, ' ');
+        std::memcpy(key.data() + shared, p + top, rest);
+        std::fill(key.begin() + static_cast<ptrdiff_t>(shared + rest), key.end(), ' ');
         node.entries.push_back(TEntryList::TRef{key, record});
-        previous = std::move(key);
     }
     return node;
 }
@@ -494,9 +531,30 @@ TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
 void TCdxTag::Store(TNode node)
 {
     EncodeNode(node, keyLength_, index_.WritePage(node.offset));
+    Remember(std::move(node));
+}
+
+void TCdxTag::Remember(TNode node)
+{
     const uint32_t offset = node.offset;
     auto stored = std::make_shared<const TNode>(std::move(node));
     index_.cache_.SetDecoded(offset, stored, NodeBytes(*stored));
+}
+
+bool TCdxTag::StoreIfFits(TNode& node)
+{
+    if (!node.leaf) {
+        if (!RangeFits(node, 0, node.entries.size()))
+            return false;
+        Store(std::move(node));
+        return true;
+    }
+    const TLeafLayout layout = LeafLayout(node.entries, keyLength_);
+    if (layout.Size(node.entries.size()) > kIndexPageSize)
+        return false;
+    EncodeNode(node, keyLength_, index_.WritePage(node.offset), &layout);
+    Remember(std::move(node));
+    return true;
 }
 
 uint32_t TCdxTag::Root() const
@@ -511,34 +569,65 @@ void TCdxTag::SetRoot(uint32_t offset)
 
 TCdxTag::TPath TCdxTag::Find(const TIndexEntry& target, Bound bound)
 {
-    const auto less = [&](const TEntryList::TRef& entry) {
+    const auto less = [&](std::string_view key, uint32_t record) {
         switch (bound) {
-        case Bound::Exact: return entry < target;
-        case Bound::Lower: return entry.key.substr(0, target.key.size()).compare(target.key) < 0;
-        case Bound::Upper: return entry.key.substr(0, target.key.size()).compare(target.key) <= 0;
+        case Bound::Exact: {
+            const int order = key.compare(target.key);
+            return order < 0 || (order == 0 && record < target.record);
+        }
+        case Bound::Lower: return key.substr(0, target.key.size()).compare(target.key) < 0;
+        case Bound::Upper: return key.substr(0, target.key.size()).compare(target.key) <= 0;
         }
         return false;
     };
+    // The first of `count` entries that is not below the target; entries are sorted, so halving finds it.
+    const auto search = [&](size_t count, const auto& entryAt) {
+        size_t low = 0;
+        size_t high = count;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const auto [key, record] = entryAt(middle);
+            if (less(key, record))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const auto length = static_cast<size_t>(keyLength_);
     TPath path;
     uint32_t offset = Root();
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             Corrupt(index_.GetPath(), "a tag's tree is too deep");
-        const auto shared = Node(offset);
-        const TNode& node = *shared;
-        size_t index = 0;
-        while (index < node.entries.size() && less(node.entries[index]))
-            ++index;
-        if (node.leaf) {
+        index_.CheckOffset(offset);
+        const TIndexPage& page = index_.ReadPage(offset);
+        const auto attribute = LoadLittle<uint16_t>(page.data());
+        if (attribute > 3)
+            Corrupt(index_.GetPath(), "a page of unknown kind");
+        if (attribute & kAttributeLeaf) {
+            const auto shared = Node(offset);
+            const TEntryList& entries = shared->entries;
             path.leaf = offset;
-            path.index = index;
+            path.index = search(entries.size(), [&](size_t i) {
+                const TEntryList::TRef entry = entries[i];
+                return std::pair{entry.key, entry.record};
+            });
             return path;
         }
-        if (node.entries.empty())
+        // Inner pages hold whole keys at fixed places, so they are searched as they lie in the cache.
+        const size_t count = LoadLittle<uint16_t>(page.data() + 2);
+        if (count == 0)
             Corrupt(index_.GetPath(), "an inner page is empty");
-        const size_t child = std::min(index, node.entries.size() - 1);
+        if (kNodeHeader + count * (length + 8) > kIndexPageSize)
+            Corrupt(index_.GetPath(), "an inner page holds too many keys");
+        const auto entryAt = [&](size_t i) {
+            const char* at = page.data() + kNodeHeader + i * (length + 8);
+            return std::pair{std::string_view(at, length), LoadBig<uint32_t>(at + length)};
+        };
+        const size_t child = std::min(search(count, entryAt), count - 1);
         path.inner.emplace_back(offset, child);
-        offset = node.children[child];
+        offset = LoadBig<uint32_t>(page.data() + kNodeHeader + child * (length + 8) + length + 4);
     }
 }
 
@@ -693,7 +782,9 @@ void TCdxTag::Rise(TPath& path, TNode node)
         std::optional<TIndexEntry> rightLast;
         uint32_t rightOffset = 0;
         std::optional<TIndexEntry> last;
-        if (!RangeFits(node, 0, node.entries.size())) {
+        if (!node.entries.empty())
+            last = node.entries.back();
+        if (!StoreIfFits(node)) {
             // Halves of the entries; with packed keys a half may need one entry more or less to fit.
             const size_t count = node.entries.size();
             size_t middle = count / 2;
@@ -741,10 +832,6 @@ void TCdxTag::Rise(TPath& path, TNode node)
                 SetRoot(rootOffset);
                 return;
             }
-        } else {
-            if (!node.entries.empty())
-                last = node.entries.back();
-            Store(std::move(node));
         }
         if (path.inner.empty())
             return;

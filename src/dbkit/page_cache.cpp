@@ -1,9 +1,54 @@
 #include "dbkit/page_cache.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace quillet {
+
+TPageCache::~TPageCache()
+{
+    Clear();
+    std::erase(caches_, this);
+}
+
+void TPageCache::MakeRoomForPage()
+{
+    while (kitPageBytes_ + kPageCost > kKitPageBudget) {
+        const auto largest =
+            std::ranges::max_element(caches_, {}, [](const TPageCache* cache) { return cache->pages_.size(); });
+        if (largest == caches_.end() || (*largest)->pages_.size() <= kMinimumPages)
+            return;
+        (*largest)->Evict();
+    }
+}
+
+void TPageCache::MakeRoomForDecoded()
+{
+    while (kitDecodedBytes_ > kKitDecodedBudget) {
+        const auto largest = std::ranges::max_element(caches_, {}, &TPageCache::decodedBytes_);
+        if (largest == caches_.end() || (*largest)->decodedOrder_.size() <= 1)
+            return;
+        TPageCache& cache = **largest;
+        cache.Forget(*cache.index_.at(cache.decodedOrder_.back()));
+    }
+}
+
+void TPageCache::WriteBack(TEntry& entry)
+{
+    file_.WriteAt(entry.offset, std::string_view(entry.bytes.data(), entry.bytes.size()));
+    entry.dirty = false;
+    dirty_.erase(entry.offset);
+}
+
+void TPageCache::Evict()
+{
+    TEntry& last = pages_.back();
+    if (last.dirty)
+        WriteBack(last);
+    Forget(last);
+    index_.erase(last.offset);
+    pages_.pop_back();
+    kitPageBytes_ -= kPageCost;
+}
 
 TPageCache::TEntry& TPageCache::Load(uint64_t offset)
 {
@@ -11,14 +56,9 @@ TPageCache::TEntry& TPageCache::Load(uint64_t offset)
         pages_.splice(pages_.begin(), pages_, found->second);
         return pages_.front();
     }
-    if (pages_.size() >= capacity_) {
-        TEntry& last = pages_.back();
-        if (last.dirty)
-            file_.WriteAt(last.offset, std::string_view(last.bytes.data(), last.bytes.size()));
-        Forget(last);
-        index_.erase(last.offset);
-        pages_.pop_back();
-    }
+    while (!pages_.empty() && pages_.size() >= capacity_)
+        Evict();
+    MakeRoomForPage();
     pages_.push_front(TEntry{offset, {}, false});
     TEntry& entry = pages_.front();
     entry.bytes.fill(0);
@@ -29,6 +69,7 @@ TPageCache::TEntry& TPageCache::Load(uint64_t offset)
         throw;
     }
     index_[offset] = pages_.begin();
+    kitPageBytes_ += kPageCost;
     return entry;
 }
 
@@ -40,6 +81,8 @@ const TIndexPage& TPageCache::Read(uint64_t offset)
 TIndexPage& TPageCache::Write(uint64_t offset)
 {
     TEntry& entry = Load(offset);
+    if (!entry.dirty)
+        dirty_.insert(offset);
     entry.dirty = true;
     Forget(entry);
     return entry.bytes;
@@ -51,6 +94,7 @@ void TPageCache::Forget(TEntry& entry)
         return;
     decodedOrder_.erase(entry.decodedAt);
     decodedBytes_ -= entry.decodedBytes;
+    kitDecodedBytes_ -= entry.decodedBytes;
     entry.decodedBytes = 0;
     entry.decoded.reset();
 }
@@ -70,29 +114,28 @@ void TPageCache::SetDecoded(uint64_t offset, std::shared_ptr<const void> decoded
     entry.decoded = std::move(decoded);
     entry.decodedBytes = bytes;
     decodedBytes_ += bytes;
+    kitDecodedBytes_ += bytes;
     decodedOrder_.push_front(offset);
     entry.decodedAt = decodedOrder_.begin();
     while (decodedBytes_ > decodedBudget_ && decodedOrder_.size() > 1)
         Forget(*index_.at(decodedOrder_.back()));
+    MakeRoomForDecoded();
 }
 
 void TPageCache::Flush()
 {
-    std::vector<TEntry*> dirty;
-    for (TEntry& entry : pages_)
-        if (entry.dirty)
-            dirty.push_back(&entry);
-    std::ranges::sort(dirty, {}, &TEntry::offset);
-    for (TEntry* entry : dirty) {
-        file_.WriteAt(entry->offset, std::string_view(entry->bytes.data(), entry->bytes.size()));
-        entry->dirty = false;
-    }
+    // Taken one at a time, so that a failed write leaves the rest still marked.
+    while (!dirty_.empty())
+        WriteBack(*index_.at(*dirty_.begin()));
 }
 
 void TPageCache::Clear()
 {
+    kitPageBytes_ -= pages_.size() * kPageCost;
+    kitDecodedBytes_ -= decodedBytes_;
     decodedBytes_ = 0;
     decodedOrder_.clear();
+    dirty_.clear();
     pages_.clear();
     index_.clear();
 }
