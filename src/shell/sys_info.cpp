@@ -8,6 +8,7 @@
 #include "services/config.h"
 #include "shell/about_dialog.h"
 #include "store/account.h"
+#include "store/quil_message.h"
 #include "store/skein.h"
 
 #include <QApplication>
@@ -179,6 +180,15 @@ std::string BuildSystemInfoReport(const TSkein& skein, const TAccountTable& acco
     AddAccounts(report, accounts);
     report += "\n\n";
     return report;
+}
+
+TQuilMessage BuildSupportRequest(const TSkein& skein, const TAccountTable& accounts)
+{
+    TQuilMessage message;
+    message.SetTo(GetSupportAddress());
+    message.SetHeaderValue("Subject", kSupportSubject);
+    message.SetBodyString(BuildSystemInfoReport(skein, accounts));
+    return message;
 }
 
 } // namespace quillet

@@ -12,6 +12,7 @@ namespace quillet {
 
 class TSkein;
 class TAccountTable;
+class TQuilMessage;
 
 constexpr std::string_view kSupportSubject = "Support Request";
 
@@ -34,5 +35,9 @@ std::string GetDefaultBrowserName();
 /// line. It names settings and accounts but never holds a password.
 std::string BuildSystemInfoReport(const TSkein& skein, const TAccountTable& accounts,
                                   const QDateTime& now = QDateTime::currentDateTime());
+
+/// A new plain-text message to the support address, "Support Request", with the report as its body: what the
+/// Support command opens in an editor for the user to read, change and send.
+TQuilMessage BuildSupportRequest(const TSkein& skein, const TAccountTable& accounts);
 
 } // namespace quillet

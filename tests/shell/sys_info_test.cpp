@@ -2,6 +2,7 @@
 #include "platform/version.h"
 #include "shell/sys_info.h"
 #include "store/account.h"
+#include "store/quil_message.h"
 #include "store/skein_fixture.h"
 
 #include <QWidget>
@@ -92,6 +93,26 @@ TEST_F(SysInfoTest, ListsEveryAccountAndNoPassword)
                                   "\tDelete Mail       :Yes\n"));
     EXPECT_THAT(listed, HasSubstr("Work\n\tPrimary Account\n\tEmail Address     :"));
     EXPECT_THAT(listed, HasSubstr("\tGet Mail Using    :SMTP\n"));
+}
+
+TEST_F(SysInfoTest, TheSupportRequestIsAPlainMessageToTheSupportAddress)
+{
+    TQuilletConfig::WriteString("Config", "SupportAddress", "help@example.org");
+    TAccountTable accounts;
+    TAccount home("Home");
+    home.user.password = kAccountPassword;
+    accounts.Add(home);
+
+    const TQuilMessage request = BuildSupportRequest(skein_, accounts);
+
+    EXPECT_EQ(request.To().GetLiteral(), "help@example.org");
+    EXPECT_EQ(request.GetHeaderValue("Subject"), "Support Request");
+    EXPECT_TRUE(request.Body().IsTextPlain());
+    ASSERT_NE(request.Body().GetData(), nullptr);
+    const std::string body = request.Body().GetData()->c_str();
+    EXPECT_THAT(body, HasSubstr("\nSystem Info\n"));
+    EXPECT_THAT(body, HasSubstr("\nAccount(s)\n----------\nHome\n"));
+    EXPECT_THAT(body, Not(HasSubstr(kAccountPassword)));
 }
 
 TEST(FileVersionTextTest, GivesTheVersionOfAFileOrSaysWhyNot)
