@@ -35,6 +35,53 @@ constexpr TDialogHelpTopic kDialogTopics[] = {
     {kHelpSpam, 0, "spamDialog"},
 };
 
+constexpr std::pair<Command, int> kCommandTopics[] = {
+    {Command::CheckMail, kHelpFetching},
+    {Command::SendMail, kHelpFetching},
+    {Command::GetMailHeaders, kHelpFetching},
+    {Command::CheckMailBox, kHelpFetching},
+    {Command::SendToMailBox, kHelpFetching},
+    {Command::StopAll, kHelpFetching},
+    {Command::StopMailCheck, kHelpFetching},
+    {Command::StopMailSend, kHelpFetching},
+    {Command::AutoCheck, kHelpFetching},
+    {Command::AutoSend, kHelpFetching},
+    {Command::SendOnCheck, kHelpFetching},
+    {Command::PendingHeaders, kHelpFetching},
+    {Command::Preferences, kHelpPreferences},
+    {Command::NextMessage, kHelpReading},
+    {Command::PreviousMessage, kHelpReading},
+    {Command::HeaderDetail, kHelpReading},
+    {Command::ShowAllFields, kHelpReading},
+    {Command::SetupCabinets, kHelpCabinets},
+    {Command::CabinetProperties, kHelpCabinets},
+    {Command::MoveMessages, kHelpCabinets},
+    {Command::AddressBook, kHelpAddresses},
+    {Command::ImportAddresses, kHelpAddresses},
+    {Command::ShowVCard, kHelpAddresses},
+    {Command::Templates, kHelpTemplates},
+    {Command::ReplyWithTemplate, kHelpTemplates},
+    {Command::ShowUrlList, kHelpWebAddresses},
+    {Command::PrimaryAccount, kHelpPrimaryAccount},
+    {Command::InternetSetupWizard, kHelpPrimaryAccount},
+    {Command::Signatures, kHelpSignatures},
+    {Command::ExtraAccounts, kHelpAccounts},
+    {Command::EditFind, kHelpFind},
+    {Command::EditFindNext, kHelpFind},
+    {Command::NewEMail, kHelpEditor},
+    {Command::Reply, kHelpEditor},
+    {Command::ReplyAll, kHelpEditor},
+    {Command::Forward, kHelpEditor},
+    {Command::ForwardQuote, kHelpEditor},
+    {Command::Resend, kHelpEditor},
+    {Command::NewMailRules, kHelpRules},
+    {Command::HighlightRules, kHelpRules},
+    {Command::Attachments, kHelpAttachments},
+    {Command::SpamSentry, kHelpSpam},
+    {Command::SpamWizard, kHelpSpamWizard},
+    {Command::SpamWizardForMessage, kHelpSpamWizard},
+};
+
 template <class Match>
 int FindTopic(Match match)
 {
@@ -57,6 +104,18 @@ int FindDialogHelpTopic(int dialogId)
 int FindDialogHelpTopic(std::string_view dialogName)
 {
     return FindTopic([dialogName](const TDialogHelpTopic& entry) { return entry.dialogName == dialogName; });
+}
+
+int FindCommandHelpTopic(Command id)
+{
+    const auto* found =
+        std::ranges::find_if(kCommandTopics, [id](const std::pair<Command, int>& entry) { return entry.first == id; });
+    return found == std::end(kCommandTopics) ? kHelpContents : found->second;
+}
+
+std::span<const std::pair<Command, int>> GetCommandHelpTopics()
+{
+    return kCommandTopics;
 }
 
 Path GetHelpDirectory()

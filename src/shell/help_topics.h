@@ -1,15 +1,19 @@
 #pragma once
 
+#include "platform/commands.h"
 #include "platform/file.h"
 
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace quillet {
 
 /// The help topics of the program's windows and dialogs. A topic is a page "N.html" in the help folder.
 enum HelpTopic : int {
     kHelpContents = 0,
+    kHelpFetching = 10,
+    kHelpPreferences = 11,
     kHelpReading = 13,
     kHelpCabinets = 20,
     kHelpAddresses = 21,
@@ -39,6 +43,11 @@ std::span<const TDialogHelpTopic> GetDialogHelpTopics();
 /// The topic of a dialog, or `kHelpContents` for a dialog that has none.
 int FindDialogHelpTopic(int dialogId);
 int FindDialogHelpTopic(std::string_view dialogName);
+
+/// The topic of the page that covers a menu command, or `kHelpContents`.
+int FindCommandHelpTopic(Command id);
+/// The menu commands that have a page of their own, with their topics.
+std::span<const std::pair<Command, int>> GetCommandHelpTopics();
 
 /// The folder of the help pages.
 Path GetHelpDirectory();

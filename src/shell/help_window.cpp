@@ -1,12 +1,16 @@
 #include "shell/help_window.h"
 
+#include "services/ui/command_actions.h"
 #include "services/ui/desktop.h"
 #include "services/ui/help.h"
 #include "shell/help_topics.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -32,6 +36,34 @@ int TopicOfPage(const QString& page)
     const int topic = name.chopped(5).toInt(&ok);
     return ok && topic >= 0 ? topic : -1;
 }
+
+/// The topic of the command that a menu entry runs.
+int TopicOfAction(const QAction* action)
+{
+    for (const auto& [id, topic] : GetCommandHelpTopics()) {
+        if (TCommandActions::Get().Action(id) == action)
+            return topic;
+    }
+    return kHelpContents;
+}
+
+/// F1 in an open menu shows the page of the entry under the mouse or the keyboard.
+class TMenuHelpFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+            return false;
+        const int topic = TopicOfAction(menu->activeAction());
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        ShowHelpTopic(nullptr, topic);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -108,6 +140,11 @@ THelpWindow& THelpWindow::Shared()
 
 void InstallHelpWindow()
 {
+    static QPointer<TMenuHelpFilter> menuHelp;
+    if (!menuHelp) {
+        menuHelp = new TMenuHelpFilter(qApp);
+        qApp->installEventFilter(menuHelp);
+    }
     SetHelpHandler([](QWidget*, int topic) {
         THelpWindow& window = THelpWindow::Shared();
         window.ShowTopic(topic);

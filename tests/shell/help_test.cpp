@@ -1,3 +1,4 @@
+#include "services/ui/command_actions.h"
 #include "services/ui/help.h"
 #include "shell/about_dialog.h"
 #include "shell/help_topics.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,8 +88,8 @@ TEST(HelpWindowTest, FollowsALinkAndComesBack)
     const QUrl link = FirstLink(window.GetBrowser());
     ASSERT_FALSE(link.isEmpty());
     Q_EMIT window.GetBrowser().anchorClicked(link);
-    EXPECT_EQ(window.GetCurrentTopic(), kHelpReading);
-    EXPECT_THAT(window.GetBrowser().toPlainText().toStdString(), HasSubstr("Reading a message"));
+    EXPECT_EQ(window.GetCurrentTopic(), kHelpFetching);
+    EXPECT_THAT(window.GetBrowser().toPlainText().toStdString(), HasSubstr("Fetching and sending mail"));
 
     auto* back = window.findChild<QPushButton*>("helpBack");
     ASSERT_TRUE(back->isEnabled());
@@ -117,6 +119,41 @@ TEST(HelpWindowTest, HelpRequestsOpenTheSharedWindowOnTheirTopic)
     EXPECT_EQ(window.GetCurrentTopic(), kHelpCabinets);
     window.close();
     SetHelpHandler({});
+}
+
+TEST(HelpWindowTest, FOneOnAMenuEntryOpensThePageOfItsCommand)
+{
+    InstallHelpWindow();
+    constexpr TMenuItem kItems[] = {{Command::Preferences, "&Preferences"},
+                                    {Command::SpamSentry, "Spam Sentry"},
+                                    {Command::HelpAbout, "&About..."}};
+    const std::pair<Command, int> cases[] = {{Command::Preferences, kHelpPreferences},
+                                             {Command::SpamSentry, kHelpSpam},
+                                             {Command::HelpAbout, kHelpContents}};
+    for (auto [command, topic] : cases) {
+        QMenu menu;
+        AddMenuItems(menu, kItems);
+        menu.popup({0, 0});
+        QAction* entry = TCommandActions::Get().Action(command);
+        entry->setEnabled(true); // as when a window answers the command
+        menu.setActiveAction(entry);
+        ASSERT_EQ(menu.activeAction(), entry);
+        QTest::keyClick(&menu, Qt::Key_F1);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(THelpWindow::Shared().GetCurrentTopic(), topic) << static_cast<int>(command);
+    }
+    THelpWindow::Shared().close();
+    SetHelpHandler({});
+}
+
+TEST(HelpTopicsTest, EveryMenuCommandWithATopicLeadsToAPage)
+{
+    for (const auto& [command, topic] : GetCommandHelpTopics()) {
+        EXPECT_NE(topic, kHelpContents) << static_cast<int>(command);
+        EXPECT_TRUE(std::filesystem::is_regular_file(GetHelpDirectory() / HelpPageName(topic))) << topic;
+    }
+    EXPECT_EQ(FindCommandHelpTopic(Command::CheckMail), kHelpFetching);
+    EXPECT_EQ(FindCommandHelpTopic(Command::Exit), kHelpContents);
 }
 
 TEST(AboutDialogTest, ShowsNameVersionLegalTextAndPlatform)
