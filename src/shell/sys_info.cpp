@@ -140,9 +140,7 @@ std::string FileVersionText(const Path& file)
 
 std::vector<Path> GetProgramFiles()
 {
-    std::vector<Path> files{GetModuleDirectory().parent_path() / "bin" / kProgramFileName};
-    if (const Path self = GetAppModuleFileName(); self.filename() == kProgramFileName)
-        files.front() = self;
+    std::vector<Path> files{GetModuleDirectory().parent_path().parent_path() / "bin" / kProgramFileName};
     for (std::string_view name : kModuleNames)
         files.push_back(GetModuleDirectory() / Concat(name, ".so"));
     return files;

@@ -46,6 +46,8 @@ TEST_F(SysInfoTest, ReportsTheProgramItsModulesWindowsLogAndPreferences)
     EXPECT_THAT(report, HasSubstr("\nSystem Info\n===========\n"));
     EXPECT_THAT(report, HasSubstr(std::string("Qt version ") + qVersion() + "\n"));
     const std::string version = Concat("\n\tVersion = ", GetProgramVersion(), ".0\n\n");
+    const Path program = GetModuleDirectory().parent_path().parent_path() / "bin" / "quillet";
+    EXPECT_THAT(report, HasSubstr(Concat(program.native(), version)));
     for (std::string_view module : {"pop3.so", "smtp.so", "smtp_receiver.so", "finger.so", "rtf.so", "spell.so"})
         EXPECT_THAT(report, HasSubstr(Concat((GetModuleDirectory() / module).native(), version))) << module;
     EXPECT_THAT(Section(report, "Current Tasks"), HasSubstr("\u2022\tQuillet - In Box"));
