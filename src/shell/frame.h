@@ -50,6 +50,7 @@ public:
     bool IsAutoCheckOn() const { return autoCheck_; }
     int GetMailCheckCountdown() const { return countdown_; }
     TSplitWindow& GetSplitWindow() const { return *split_; }
+    TTaskBarIcon& GetTaskBarIcon() const { return *taskBarIcon_; }
     /// Shows or hides the status bar, and remembers it when the program ends.
     void ToggleStatusBar();
     /// Asks every open window and then the frame itself; nothing closes here.
@@ -86,6 +87,13 @@ private:
     void FocusNextPane(int step);
     void CmAutoCheck();
     void ToggleSetting(const char* section, const char* key);
+    void AddMailCommands();
+    void AddSetupCommands();
+    void CmCheckMail();
+    void CmGetMailHeaders();
+    void CmStopAll();
+    void CmPreferences();
+    void CmInternetSetup();
 
     TSkein& skein_;
     TSplitWindow* split_ = nullptr;

@@ -18,10 +18,12 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -443,20 +445,57 @@ TMessagePane::TMessagePane(QWidget* parent, TSkein& skein)
     FillWith(*this, view_);
 }
 
+bool TMessagePane::IsSeen() const
+{
+    const QWidget* frame = window();
+    return isVisible() && !frame->isMinimized();
+}
+
+void TMessagePane::MarkReadWhenSeen()
+{
+    // A message that is shown has been read, but not while its window is minimised or hidden, as it is when the
+    // program fetches mail for the command line.
+    if (!IsSeen()) {
+        if (!readPending_)
+            window()->installEventFilter(this);
+        readPending_ = true;
+        return;
+    }
+    if (readPending_)
+        window()->removeEventFilter(this);
+    readPending_ = false;
+    Data4Mess& table = skein_.GetMessageTable();
+    if (record_ > 0 && table.Go(record_) == 0 && table.IsIncoming() && !table.GetRead())
+        table.MarkRead();
+}
+
+bool TMessagePane::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (readPending_ && watched == window() &&
+        (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::WindowActivate))
+        QTimer::singleShot(0, this, [this] {
+            if (readPending_ && IsSeen())
+                MarkReadWhenSeen();
+        });
+    return QWidget::eventFilter(watched, event);
+}
+
 void TMessagePane::ShowRecord(int32_t record)
 {
     record_ = record;
     view_->clear();
-    if (record < 1)
+    if (record < 1) {
+        if (readPending_)
+            window()->removeEventFilter(this);
+        readPending_ = false;
         return;
+    }
     const TMessCacheRef ref(record, true);
     if (!ref)
         return;
     TQuilMessage& message = ref.Get();
-    // A message that is shown has been read.
-    Data4Mess& table = skein_.GetMessageTable();
-    if (table.Go(record) == 0 && table.IsIncoming() && !table.GetRead())
-        table.MarkRead();
+    MarkReadWhenSeen();
     QString html = "<table cellspacing=2>";
     for (const char* field : {"From", "To", "Date", "Subject"}) {
         const std::string value = message.GetHeaderValue(field);

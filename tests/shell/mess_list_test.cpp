@@ -169,8 +169,13 @@ TEST_F(FrameTest, ShowsTheMenuTheToolBarsAndTheInBox)
     EXPECT_EQ(frame_->findChildren<QToolBar*>().size(), 4u);
     EXPECT_EQ(frame_->windowTitle(), "Quillet");
 
-    // What comes later is there but disabled; what the frame does now is enabled.
-    EXPECT_FALSE(QueryCommand(Command::CheckMail, frame_.get()).enabled);
+    // The mail commands follow the sessions: check and send while none runs, the stop commands only while one does.
+    EXPECT_TRUE(QueryCommand(Command::CheckMail, frame_.get()).enabled);
+    EXPECT_TRUE(QueryCommand(Command::SendMail, frame_.get()).enabled);
+    for (const Command stop : {Command::StopMailCheck, Command::StopMailSend, Command::StopAll})
+        EXPECT_FALSE(QueryCommand(stop, frame_.get()).enabled) << static_cast<int>(stop);
+    EXPECT_TRUE(QueryCommand(Command::Preferences, frame_.get()).enabled);
+    EXPECT_TRUE(QueryCommand(Command::AddressBook, frame_.get()).enabled);
     const TCommandState statusBar = QueryCommand(Command::StatusBar, frame_.get());
     EXPECT_TRUE(statusBar.enabled);
     EXPECT_EQ(statusBar.checked, std::optional<bool>(true));
