@@ -23,10 +23,12 @@
 #include "setup/preferences_dialog.h"
 #include "shell/frame_menu.h"
 #include "shell/panes.h"
+#include "shell/signature_source.h"
 #include "shell/startup_hooks.h"
 #include "shell/task_bar_icon.h"
 #include "store/account.h"
 #include "store/command_line_args.h"
+#include "store/signatures.h"
 #include "store/skein.h"
 
 #include <QApplication>
@@ -262,6 +264,10 @@ void TSkeinSDIFrame::AddSetupCommands()
         RunSetupAddressBook(TAddressTables{skein_.GetAddressTable(), skein_.GetGroupTable()});
     });
     commands_.Add(Command::Preferences, this, &TSkeinSDIFrame::CmPreferences);
+    commands_.Add(Command::Signatures, [this] {
+        TSigTableSource source(SignatureTable());
+        RunSignatureListDialog(this, source);
+    });
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
     commands_.Add(Command::SpamWizard, [this] { RunSpamWizard(this); });
     commands_.Add(Command::SpamSentry, [this] {
