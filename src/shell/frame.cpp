@@ -2,6 +2,7 @@
 
 #include "addrbook/address_table.h"
 #include "addrbook/ui/address_book_window.h"
+#include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
@@ -9,6 +10,7 @@
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
+#include "online/ui/session_window.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
@@ -245,6 +247,27 @@ void TSkeinSDIFrame::AddMailCommands()
     const auto noSendSession = [] { return qlSendMail::GetRunning() == nullptr; };
     commands_.Add(Command::CheckMail, this, &TSkeinSDIFrame::CmCheckMail).EnabledIf(noGetSession);
     commands_.Add(Command::GetMailHeaders, this, &TSkeinSDIFrame::CmGetMailHeaders).EnabledIf(noGetSession);
+    commands_
+        .Add(Command::CheckMailBox,
+             [this] {
+                 if (const int32_t id = ChooseAccount("Check Mail for Which Account?");
+                     id > 0 && !qlGetMail::GetRunning())
+                     StartGetMail(skein_.GetMessageTable(), id, false, this);
+             })
+        .EnabledIf(noGetSession);
+    commands_
+        .Add(Command::SendToMailBox,
+             [this] {
+                 if (qlSendMail::GetRunning())
+                     return;
+                 if (!HasMailToSend(skein_.GetMessageTable())) {
+                     SetStatusPane1StringColor(qlSendMail::kNoMailToSend, GetSessionWarningColour());
+                     return;
+                 }
+                 if (const int32_t id = ChooseAccount("Send Mail to Which Account?"); id > 0)
+                     StartSendMail(skein_.GetMessageTable(), id, this);
+             })
+        .EnabledIf(noSendSession);
     commands_.Add(Command::SendMail, [this] { StartSendMail(skein_.GetMessageTable(), -1, this); })
         .EnabledIf(noSendSession);
     commands_.Add(Command::StopMailCheck, [] { StopMailCheck(); }).EnabledIf([] {
@@ -295,6 +318,17 @@ void TSkeinSDIFrame::CmGetMailHeaders()
         return;
     StartGetMail(skein_.GetMessageTable(), -1, true, this);
     RequestCommandUpdate();
+}
+
+int32_t TSkeinSDIFrame::ChooseAccount(std::string_view caption)
+{
+    // The choice is offered from the file, so that changes not yet saved are saved first.
+    TAccountTable& shared = GetAccountTable();
+    if (shared.IsModified() && !shared.Save())
+        return -1;
+    TAccountTable accounts;
+    accounts.Load();
+    return ChooseListEntry(caption, accounts);
 }
 
 void TSkeinSDIFrame::CmStopAll()

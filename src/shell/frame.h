@@ -92,6 +92,8 @@ private:
     void CmCheckMail();
     void CmGetMailHeaders();
     void CmStopAll();
+    /// The id of the account that the user picks from "acc.dat"; -1 when none was chosen.
+    int32_t ChooseAccount(std::string_view caption);
     void CmPreferences();
     void CmInternetSetup();
 

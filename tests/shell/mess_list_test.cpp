@@ -1,4 +1,5 @@
 #include "fhtool/ui/split_window.h"
+#include "fhtool/ui/status_panes.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/mess_list_source.h"
@@ -387,6 +388,38 @@ TEST_F(FrameTest, ClosingSavesTheLayout)
         << "the list keeps its widths until it goes";
     frame_.reset();
     EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), testing::Not(IsEmpty()));
+}
+
+TEST_F(FrameTest, SendingWithAnEmptyOutBoxSaysSoAndStartsNothing)
+{
+    Append("Read me");
+    Build();
+    for (const Command send : {Command::SendMail, Command::SendToMailBox}) {
+        GetStatusPane(1)->clear();
+        ASSERT_TRUE(DispatchCommand(send, frame_.get())) << static_cast<int>(send);
+        EXPECT_EQ(GetStatusPane(1)->text().toStdString(), "No mail to send!");
+        EXPECT_TRUE(QueryCommand(Command::SendMail, frame_.get()).enabled) << "a send session was left running";
+    }
+}
+
+TEST_F(FrameTest, AMessageShownInAMinimisedFrameStaysUnreadUntilTheFrameIsSeen)
+{
+    Build();
+    frame_->showMinimized();
+    QApplication::processEvents();
+    const int32_t record = Append("Unseen");
+    auto* pane = frame_->findChild<TMessagePane*>();
+    ASSERT_NE(pane, nullptr);
+    pane->ShowRecord(record);
+    QApplication::processEvents();
+    ASSERT_EQ(Mess().Go(record), 0);
+    EXPECT_FALSE(Mess().GetRead()) << "a message nobody could see was marked read";
+
+    frame_->showNormal();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(Mess().Go(record), 0);
+    EXPECT_TRUE(Mess().GetRead());
 }
 
 } // namespace
