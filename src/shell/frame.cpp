@@ -508,6 +508,11 @@ void TSkeinSDIFrame::RestoreLayout(std::string_view text)
 
 bool TSkeinSDIFrame::CanClose()
 {
+    // A running session asks whether to stop, and ends when the user agrees.
+    if (qlGetMail::GetRunning() && !StopMailCheck())
+        return false;
+    if (qlSendMail::GetRunning() && !StopMailSend())
+        return false;
     return CanCloseOpenWindows();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
+#include "richtext/ui/print_control.h"
 #include "services/config.h"
 #include "services/notifier.h"
 #include "services/ui/fonts.h"
@@ -13,6 +14,7 @@
 #include "store/mess_cache.h"
 #include "store/quil_message.h"
 #include "store/skein.h"
+#include "store/ui/print_mess.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -322,6 +324,9 @@ void TMessListWin::AddCommands()
                  })
             .CheckedIf([this, order] { return order_ == order; });
     }
+    commands_.Add(Command::Print, this, &TMessListWin::CmPrint).EnabledIf([this] {
+        return IsPrinterUsable() && list_->GetCurrentRecordId() > 0;
+    });
     commands_.Add(Command::SetFilter, this, &TMessListWin::CmSetFilter)
         .EnabledIf([this] { return order_ != Unsorted; })
         .Updates([this](TCommandState& state) {
@@ -395,6 +400,25 @@ void TMessListWin::SetFilter(std::string_view filter)
 {
     filter_ = ToUpper(filter);
     SetView(order_);
+}
+
+void TMessListWin::CmPrint()
+{
+    std::vector<int32_t> records;
+    list_->GetSelectedRecordIds(records);
+    Data4Mess& table = skein_.GetMessageTable();
+    std::vector<std::unique_ptr<TQuilMessage>> messages;
+    for (const int32_t record : records) {
+        auto message = std::make_unique<TQuilMessage>();
+        if (table.Go(record) == 0 && table.ReadMessage(*message))
+            messages.push_back(std::move(message));
+    }
+    if (messages.empty())
+        return;
+    std::vector<const TQuilMessage*> printed;
+    for (const auto& message : messages)
+        printed.push_back(message.get());
+    PrintMessages(printed, kPrintMessagesTitle, true);
 }
 
 void TMessListWin::MoveSelectedTo(std::string_view code)

@@ -113,6 +113,8 @@ private:
     void AddCommands();
     void ApplyView(const std::string& prefix, const std::string& tag);
     void CmSetFilter();
+    /// Prints the selected messages as one document.
+    void CmPrint();
     /// Makes the first row the current one once the list has it.
     void TakeFirstRow();
 
