@@ -11,6 +11,7 @@
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
 #include "online/ui/session_window.h"
+#include "platform/date_time.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
@@ -22,6 +23,7 @@
 #include "services/ui/main_window.h"
 #include "services/ui/window_placement.h"
 #include "setup/internet_setup_wizard.h"
+#include "setup/new_message_wizard.h"
 #include "setup/preferences_dialog.h"
 #include "shell/frame_menu.h"
 #include "shell/panes.h"
@@ -30,6 +32,8 @@
 #include "shell/task_bar_icon.h"
 #include "store/account.h"
 #include "store/command_line_args.h"
+#include "store/filing_cabinet.h"
+#include "store/quil_message.h"
 #include "store/signatures.h"
 #include "store/skein.h"
 
@@ -291,6 +295,7 @@ void TSkeinSDIFrame::AddSetupCommands()
         TSigTableSource source(SignatureTable());
         RunSignatureListDialog(this, source);
     });
+    commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
     commands_.Add(Command::SpamWizard, [this] { RunSpamWizard(this); });
     commands_.Add(Command::SpamSentry, [this] {
@@ -349,6 +354,54 @@ void TSkeinSDIFrame::CmPreferences()
     }
     if (!isVisible())
         show();
+}
+
+void TSkeinSDIFrame::CmNewMessageWizard()
+{
+    constexpr std::string_view kCaption = "New Message Navigator";
+    TNewMailWizard wizard;
+    wizard.sendNow = TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
+    wizard.signatureChoice = TNewMailWizard::kFirstSignature;
+    if (!RunNewMessageWizard(wizard, this))
+        return;
+    const std::string to(Trim(wizard.to));
+    const std::string entries(Trim(wizard.toEntries));
+    const TAccountUser& account = GetCurrentAccount().user;
+    TQuilMessage message;
+    message.Clear();
+    message.SetTo(to);
+    if (!entries.empty())
+        message.SetToEntries(entries);
+    message.SetHeaderValue("Subject", wizard.subject);
+    message.SetHeaderValue("From", account.emailAddress);
+    message.SetSentTime(TTime::Now());
+    if (const std::string_view replyTo = TrimRight(account.replyTo, " \t"); !replyTo.empty())
+        message.SetHeaderValue("Reply-To", replyTo);
+    message.SetHeaderValue("X-Mailer", TQuilletConfig::GetMailerName());
+    std::string signature;
+    if (wizard.signatureChoice != TNewMailWizard::kNoSignature) {
+        const int32_t id = wizard.signatureChoice == TNewMailWizard::kFirstSignature ? 1 : 2;
+        if (const TSignature* found = FindSignature(id))
+            signature = found->GetText();
+    }
+    std::string body = wizard.body + "\r\n" + signature;
+    std::erase(body, '\r');
+    message.SetBodyString(body);
+    message.Properties().type = TMessProperties::kOutgoing;
+    message.Properties().cabinetCode = std::string(kOutBoxCode);
+    int32_t record = -1;
+    try {
+        record = skein_.GetMessageTable().AppendMessage(message, true);
+    } catch (const std::exception&) {
+        record = -1;
+    }
+    if (record < 1) {
+        ShowMessage("There was an error adding the message", kCaption);
+        return;
+    }
+    ShowInformation("Message Created", kCaption);
+    if (wizard.sendNow)
+        StartSendMail(skein_.GetMessageTable(), -1, this);
 }
 
 void TSkeinSDIFrame::CmInternetSetup()

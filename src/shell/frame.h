@@ -96,6 +96,7 @@ private:
     int32_t ChooseAccount(std::string_view caption);
     void CmPreferences();
     void CmInternetSetup();
+    void CmNewMessageWizard();
 
     TSkein& skein_;
     TSplitWindow* split_ = nullptr;
