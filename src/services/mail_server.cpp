@@ -1,5 +1,6 @@
 #include "services/mail_server.h"
 
+#include "mime/mail_text.h"
 #include "mime/mess_data.h"
 #include "platform/text.h"
 
@@ -95,6 +96,10 @@ bool TMailServerBase::QueueMessage(TMessData* message)
     } catch (const TMimeError&) {
         return false;
     }
+    // The wire text leaves out the blind copies, but the sending module takes its envelope from the header and
+    // removes that field itself before the text goes out.
+    if (const std::string bcc = message->GetFields().GetValue("bcc"); !Trim(bcc).empty())
+        wireText.insert(0, EncodeHeaderField("Bcc", bcc));
     return QueueMessageText(std::move(wireText), message->GetRecordNumber());
 }
 

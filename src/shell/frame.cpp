@@ -1,20 +1,40 @@
 #include "shell/frame.h"
 
+#include "addrbook/address_table.h"
+#include "addrbook/ui/address_book_window.h"
+#include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "fhtool/ui/tool_bars.h"
+#include "online/get_mail.h"
+#include "online/send_mail.h"
+#include "online/ui/session_commands.h"
+#include "online/ui/session_window.h"
+#include "platform/date_time.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
+#include "richtext/ui/print_control.h"
+#include "rules/ui/spam_dialog.h"
 #include "services/config.h"
+#include "services/notifier.h"
 #include "services/ui/help.h"
 #include "services/ui/main_window.h"
 #include "services/ui/window_placement.h"
+#include "setup/internet_setup_wizard.h"
+#include "setup/new_message_wizard.h"
+#include "setup/preferences_dialog.h"
 #include "shell/frame_menu.h"
 #include "shell/panes.h"
+#include "shell/signature_source.h"
+#include "shell/startup_hooks.h"
 #include "shell/task_bar_icon.h"
+#include "store/account.h"
 #include "store/command_line_args.h"
+#include "store/filing_cabinet.h"
+#include "store/quil_message.h"
+#include "store/signatures.h"
 #include "store/skein.h"
 
 #include <QApplication>
@@ -49,6 +69,29 @@ int LeadingNumber(std::string_view text)
     int value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
+}
+
+/// Fills the Internet set-up wizard from the account, or the account from the finished wizard.
+void ExchangeWizardFields(TAccountUser& account, TInternetSetupWizard& wizard, bool toWizard)
+{
+    const auto exchange = [toWizard](auto& accountField, auto& wizardField) {
+        if (toWizard)
+            wizardField = accountField;
+        else
+            accountField = wizardField;
+    };
+    bool overSmtp = account.receiveProtocol == TAccountUser::kReceiveOverSmtp;
+    exchange(overSmtp, wizard.receivesOverSmtp);
+    if (!toWizard)
+        account.receiveProtocol = overSmtp ? TAccountUser::kReceiveOverSmtp : TAccountUser::kPop3;
+    exchange(account.receiveServer, wizard.receiveHost);
+    exchange(account.sendServer, wizard.sendHost);
+    exchange(account.emailAddress, wizard.emailAddress);
+    exchange(account.login, wizard.login);
+    exchange(account.password, wizard.password);
+    exchange(account.useRpa, wizard.rpa);
+    exchange(account.fullName, wizard.userName);
+    exchange(account.replyTo, wizard.replyTo);
 }
 
 } // namespace
@@ -169,6 +212,8 @@ void TSkeinSDIFrame::AddCommands()
     commands_.Add(Command::SendOnCheck, [this] { ToggleSetting("Online", "SendOnCheck"); }).CheckedIf([] {
         return TQuilletConfig::GetInt("Online", "SendOnCheck", 0) != 0;
     });
+    AddMailCommands();
+    AddSetupCommands();
     commands_.Add(Command::FocusCabinets, [this] { FocusPane(CabinetPane); });
     commands_.Add(Command::FocusMessages, [this] { FocusPane(MessageListPane); });
     commands_.Add(Command::FocusMessagePane, [this] { FocusPane(MessagePane); });
@@ -198,6 +243,176 @@ void TSkeinSDIFrame::AddCommands()
              })
         .Updates(whileFlashing);
     commands_.Add(Command::StopNewMailFlash, this, &TSkeinSDIFrame::StopNewMailFlash).Updates(whileFlashing);
+}
+
+void TSkeinSDIFrame::AddMailCommands()
+{
+    const auto noGetSession = [] { return qlGetMail::GetRunning() == nullptr; };
+    const auto noSendSession = [] { return qlSendMail::GetRunning() == nullptr; };
+    commands_.Add(Command::CheckMail, this, &TSkeinSDIFrame::CmCheckMail).EnabledIf(noGetSession);
+    commands_.Add(Command::GetMailHeaders, this, &TSkeinSDIFrame::CmGetMailHeaders).EnabledIf(noGetSession);
+    commands_
+        .Add(Command::CheckMailBox,
+             [this] {
+                 if (const int32_t id = ChooseAccount("Check Mail for Which Account?");
+                     id > 0 && !qlGetMail::GetRunning())
+                     StartGetMail(skein_.GetMessageTable(), id, false, this);
+             })
+        .EnabledIf(noGetSession);
+    commands_
+        .Add(Command::SendToMailBox,
+             [this] {
+                 if (qlSendMail::GetRunning())
+                     return;
+                 if (!HasMailToSend(skein_.GetMessageTable())) {
+                     SetStatusPane1StringColor(qlSendMail::kNoMailToSend, GetSessionWarningColour());
+                     return;
+                 }
+                 if (const int32_t id = ChooseAccount("Send Mail to Which Account?"); id > 0)
+                     StartSendMail(skein_.GetMessageTable(), id, this);
+             })
+        .EnabledIf(noSendSession);
+    commands_.Add(Command::SendMail, [this] { StartSendMail(skein_.GetMessageTable(), -1, this); })
+        .EnabledIf(noSendSession);
+    commands_.Add(Command::StopMailCheck, [] { StopMailCheck(); }).EnabledIf([] {
+        return qlGetMail::GetRunning() != nullptr;
+    });
+    commands_.Add(Command::StopMailSend, [] { StopMailSend(); }).EnabledIf([] {
+        return qlSendMail::GetRunning() != nullptr;
+    });
+    commands_.Add(Command::StopAll, this, &TSkeinSDIFrame::CmStopAll).EnabledIf([] {
+        return qlGetMail::GetRunning() != nullptr || qlSendMail::GetRunning() != nullptr;
+    });
+}
+
+void TSkeinSDIFrame::AddSetupCommands()
+{
+    commands_.Add(Command::AddressBook, [this] {
+        RunSetupAddressBook(TAddressTables{skein_.GetAddressTable(), skein_.GetGroupTable()});
+    });
+    commands_.Add(Command::Preferences, this, &TSkeinSDIFrame::CmPreferences);
+    commands_.Add(Command::Signatures, [this] {
+        TSigTableSource source(SignatureTable());
+        RunSignatureListDialog(this, source);
+    });
+    commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
+    commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
+    commands_.Add(Command::SpamWizard, [this] { RunSpamWizard(this); });
+    commands_.Add(Command::SpamSentry, [this] {
+        const bool wasOn = TQuilletConfig::GetInt("Spam", "On", 0) != 0;
+        RunSpamDialog(this);
+        if (wasOn != (TQuilletConfig::GetInt("Spam", "On", 0) != 0))
+            TDBWin::NotifyChange(Notice::CabinetsReloaded, Audience::Cabinets, 0);
+    });
+    commands_.Add(Command::PrintSetup, [this] { RunPrintSetup(this); }).EnabledIf(&IsPrinterUsable);
+    commands_.Add(Command::PageSetup, [this] { RunPageSetup(this); });
+}
+
+void TSkeinSDIFrame::CmCheckMail()
+{
+    // Mail is not fetched while the list of headers left on the server is open.
+    if (qlGetMail::GetRunning())
+        return;
+    CheckMail(skein_.GetMessageTable(), GetCommandLineArgs().send, this);
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmGetMailHeaders()
+{
+    if (qlGetMail::GetRunning())
+        return;
+    StartGetMail(skein_.GetMessageTable(), -1, true, this);
+    RequestCommandUpdate();
+}
+
+int32_t TSkeinSDIFrame::ChooseAccount(std::string_view caption)
+{
+    // The choice is offered from the file, so that changes not yet saved are saved first.
+    TAccountTable& shared = GetAccountTable();
+    if (shared.IsModified() && !shared.Save())
+        return -1;
+    TAccountTable accounts;
+    accounts.Load();
+    return ChooseListEntry(caption, accounts);
+}
+
+void TSkeinSDIFrame::CmStopAll()
+{
+    if (!AskYesNo("Really Cancel all online operations", "Stop All"))
+        return;
+    StopAllSessions();
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmPreferences()
+{
+    const int showAll = TQuilletConfig::GetInt("Config", "FCShowAll", 0);
+    if (RunConfigurationDialog(this)) {
+        BroadcastPreferenceUpdates();
+        if (showAll != TQuilletConfig::GetInt("Config", "FCShowAll", 0))
+            TDBWin::NotifyChange(Notice::CabinetsReloaded, Audience::Cabinets, 0);
+    }
+    if (!isVisible())
+        show();
+}
+
+void TSkeinSDIFrame::CmNewMessageWizard()
+{
+    constexpr std::string_view kCaption = "New Message Navigator";
+    TNewMailWizard wizard;
+    wizard.sendNow = TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
+    wizard.signatureChoice = TNewMailWizard::kFirstSignature;
+    if (!RunNewMessageWizard(wizard, this))
+        return;
+    const std::string to(Trim(wizard.to));
+    const std::string entries(Trim(wizard.toEntries));
+    const TAccountUser& account = GetCurrentAccount().user;
+    TQuilMessage message;
+    message.Clear();
+    message.SetTo(to);
+    if (!entries.empty())
+        message.SetToEntries(entries);
+    message.SetHeaderValue("Subject", wizard.subject);
+    message.SetHeaderValue("From", account.emailAddress);
+    message.SetSentTime(TTime::Now());
+    if (const std::string_view replyTo = TrimRight(account.replyTo, " \t"); !replyTo.empty())
+        message.SetHeaderValue("Reply-To", replyTo);
+    message.SetHeaderValue("X-Mailer", TQuilletConfig::GetMailerName());
+    std::string signature;
+    if (wizard.signatureChoice != TNewMailWizard::kNoSignature) {
+        const int32_t id = wizard.signatureChoice == TNewMailWizard::kFirstSignature ? 1 : 2;
+        if (const TSignature* found = FindSignature(id))
+            signature = found->GetText();
+    }
+    std::string body = wizard.body + "\r\n" + signature;
+    std::erase(body, '\r');
+    message.SetBodyString(body);
+    message.Properties().type = TMessProperties::kOutgoing;
+    message.Properties().cabinetCode = std::string(kOutBoxCode);
+    int32_t record = -1;
+    try {
+        record = skein_.GetMessageTable().AppendMessage(message, true);
+    } catch (const std::exception&) {
+        record = -1;
+    }
+    if (record < 1) {
+        ShowMessage("There was an error adding the message", kCaption);
+        return;
+    }
+    ShowInformation("Message Created", kCaption);
+    if (wizard.sendNow)
+        StartSendMail(skein_.GetMessageTable(), -1, this);
+}
+
+void TSkeinSDIFrame::CmInternetSetup()
+{
+    TAccountUser& account = GetCurrentAccount().user;
+    TInternetSetupWizard wizard;
+    ExchangeWizardFields(account, wizard, true);
+    if (!TInternetSetupWizard::Execute(wizard, this))
+        return;
+    ExchangeWizardFields(account, wizard, false);
+    GetAccountTable().Save();
 }
 
 const TCommandEntry* TSkeinSDIFrame::FindCommand(Command id) const
@@ -233,8 +448,8 @@ void TSkeinSDIFrame::ActOnCommandLine()
         if (newMessage)
             DispatchCommand(Command::NewEMail, this);
         // The sessions end the program themselves when they finish; without one, nothing is left to wait for.
-        if (GetCommandLineArgs().exit && !HasOpenWindows())
-            close();
+        if (!HasOpenWindows())
+            EndProgramIfAsked();
     });
 }
 
@@ -346,6 +561,11 @@ void TSkeinSDIFrame::RestoreLayout(std::string_view text)
 
 bool TSkeinSDIFrame::CanClose()
 {
+    // A running session asks whether to stop, and ends when the user agrees.
+    if (qlGetMail::GetRunning() && !StopMailCheck())
+        return false;
+    if (qlSendMail::GetRunning() && !StopMailSend())
+        return false;
     return CanCloseOpenWindows();
 }
 

@@ -50,6 +50,7 @@ public:
     bool IsAutoCheckOn() const { return autoCheck_; }
     int GetMailCheckCountdown() const { return countdown_; }
     TSplitWindow& GetSplitWindow() const { return *split_; }
+    TTaskBarIcon& GetTaskBarIcon() const { return *taskBarIcon_; }
     /// Shows or hides the status bar, and remembers it when the program ends.
     void ToggleStatusBar();
     /// Asks every open window and then the frame itself; nothing closes here.
@@ -86,6 +87,16 @@ private:
     void FocusNextPane(int step);
     void CmAutoCheck();
     void ToggleSetting(const char* section, const char* key);
+    void AddMailCommands();
+    void AddSetupCommands();
+    void CmCheckMail();
+    void CmGetMailHeaders();
+    void CmStopAll();
+    /// The id of the account that the user picks from "acc.dat"; -1 when none was chosen.
+    int32_t ChooseAccount(std::string_view caption);
+    void CmPreferences();
+    void CmInternetSetup();
+    void CmNewMessageWizard();
 
     TSkein& skein_;
     TSplitWindow* split_ = nullptr;

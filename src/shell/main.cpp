@@ -8,6 +8,7 @@
 #include "shell/instance_channel.h"
 #include "shell/mess_list_source.h"
 #include "shell/skein_app.h"
+#include "shell/startup_hooks.h"
 #include "store/command_line_args.h"
 #include "store/mailbox_import.h"
 #include "store/mime_to_message.h"
@@ -83,6 +84,7 @@ int RunProgram(TSkein& skein, TInstanceChannel& channel)
     SetWelcomeImporter([](Data4Mess& table, const Path& file, bool quiet) { ImportRfc822File(table, file, quiet); });
     if (!OpenDatabases(skein, false))
         return kFailure;
+    ConnectStartupHooks(skein);
     TSkeinApp app(skein, channel);
     const int result = app.Run();
     TTreeViewToolTip::SetShared(nullptr);

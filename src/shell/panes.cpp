@@ -4,6 +4,7 @@
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
+#include "richtext/ui/print_control.h"
 #include "services/config.h"
 #include "services/notifier.h"
 #include "services/ui/fonts.h"
@@ -13,15 +14,18 @@
 #include "store/mess_cache.h"
 #include "store/quil_message.h"
 #include "store/skein.h"
+#include "store/ui/print_mess.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -320,6 +324,9 @@ void TMessListWin::AddCommands()
                  })
             .CheckedIf([this, order] { return order_ == order; });
     }
+    commands_.Add(Command::Print, this, &TMessListWin::CmPrint).EnabledIf([this] {
+        return IsPrinterUsable() && list_->GetCurrentRecordId() > 0;
+    });
     commands_.Add(Command::SetFilter, this, &TMessListWin::CmSetFilter)
         .EnabledIf([this] { return order_ != Unsorted; })
         .Updates([this](TCommandState& state) {
@@ -395,6 +402,25 @@ void TMessListWin::SetFilter(std::string_view filter)
     SetView(order_);
 }
 
+void TMessListWin::CmPrint()
+{
+    std::vector<int32_t> records;
+    list_->GetSelectedRecordIds(records);
+    Data4Mess& table = skein_.GetMessageTable();
+    std::vector<std::unique_ptr<TQuilMessage>> messages;
+    for (const int32_t record : records) {
+        auto message = std::make_unique<TQuilMessage>();
+        if (table.Go(record) == 0 && table.ReadMessage(*message))
+            messages.push_back(std::move(message));
+    }
+    if (messages.empty())
+        return;
+    std::vector<const TQuilMessage*> printed;
+    for (const auto& message : messages)
+        printed.push_back(message.get());
+    PrintMessages(printed, kPrintMessagesTitle, true);
+}
+
 void TMessListWin::MoveSelectedTo(std::string_view code)
 {
     if (code.empty() || code == cabinetCode_)
@@ -443,20 +469,57 @@ TMessagePane::TMessagePane(QWidget* parent, TSkein& skein)
     FillWith(*this, view_);
 }
 
+bool TMessagePane::IsSeen() const
+{
+    const QWidget* frame = window();
+    return isVisible() && !frame->isMinimized();
+}
+
+void TMessagePane::MarkReadWhenSeen()
+{
+    // A message that is shown has been read, but not while its window is minimised or hidden, as it is when the
+    // program fetches mail for the command line.
+    if (!IsSeen()) {
+        if (!readPending_)
+            window()->installEventFilter(this);
+        readPending_ = true;
+        return;
+    }
+    if (readPending_)
+        window()->removeEventFilter(this);
+    readPending_ = false;
+    Data4Mess& table = skein_.GetMessageTable();
+    if (record_ > 0 && table.Go(record_) == 0 && table.IsIncoming() && !table.GetRead())
+        table.MarkRead();
+}
+
+bool TMessagePane::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (readPending_ && watched == window() &&
+        (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::WindowActivate))
+        QTimer::singleShot(0, this, [this] {
+            if (readPending_ && IsSeen())
+                MarkReadWhenSeen();
+        });
+    return QWidget::eventFilter(watched, event);
+}
+
 void TMessagePane::ShowRecord(int32_t record)
 {
     record_ = record;
     view_->clear();
-    if (record < 1)
+    if (record < 1) {
+        if (readPending_)
+            window()->removeEventFilter(this);
+        readPending_ = false;
         return;
+    }
     const TMessCacheRef ref(record, true);
     if (!ref)
         return;
     TQuilMessage& message = ref.Get();
-    // A message that is shown has been read.
-    Data4Mess& table = skein_.GetMessageTable();
-    if (table.Go(record) == 0 && table.IsIncoming() && !table.GetRead())
-        table.MarkRead();
+    MarkReadWhenSeen();
     QString html = "<table cellspacing=2>";
     for (const char* field : {"From", "To", "Date", "Subject"}) {
         const std::string value = message.GetHeaderValue(field);

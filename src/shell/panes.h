@@ -113,6 +113,8 @@ private:
     void AddCommands();
     void ApplyView(const std::string& prefix, const std::string& tag);
     void CmSetFilter();
+    /// Prints the selected messages as one document.
+    void CmPrint();
     /// Makes the first row the current one once the list has it.
     void TakeFirstRow();
 
@@ -133,10 +135,19 @@ public:
     void ShowRecord(int32_t record);
     int32_t GetRecord() const { return record_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Whether the user can see the pane: its window is shown and not minimised.
+    bool IsSeen() const;
+    /// Marks the shown message read once the user can see it.
+    void MarkReadWhenSeen();
+
     TSkein& skein_;
     QTextBrowser* view_;
     int32_t record_ = -1;
+    bool readPending_ = false;
 };
 
 /// Puts the three panes into the split window and links them.

@@ -101,10 +101,11 @@ int TSkeinApp::Run()
     else
         frame_->show();
     frame_->ActOnCommandLine();
-    // Whatever the start asked for, the frame comes up once the loop runs, so that it is never lost.
+    // Whatever the start asked for, the frame comes up once the loop runs, so that it is never lost; a minimised
+    // frame stays minimised.
     QTimer::singleShot(0, frame_, [this] {
-        if (frame_ && !ending_)
-            frame_->Display();
+        if (frame_ && !ending_ && frame_->isHidden())
+            frame_->show();
     });
     return QCoreApplication::exec();
 }

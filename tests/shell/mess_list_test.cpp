@@ -1,4 +1,5 @@
 #include "fhtool/ui/split_window.h"
+#include "fhtool/ui/status_panes.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/mess_list_source.h"
@@ -169,8 +170,13 @@ TEST_F(FrameTest, ShowsTheMenuTheToolBarsAndTheInBox)
     EXPECT_EQ(frame_->findChildren<QToolBar*>().size(), 4u);
     EXPECT_EQ(frame_->windowTitle(), "Quillet");
 
-    // What comes later is there but disabled; what the frame does now is enabled.
-    EXPECT_FALSE(QueryCommand(Command::CheckMail, frame_.get()).enabled);
+    // The mail commands follow the sessions: check and send while none runs, the stop commands only while one does.
+    EXPECT_TRUE(QueryCommand(Command::CheckMail, frame_.get()).enabled);
+    EXPECT_TRUE(QueryCommand(Command::SendMail, frame_.get()).enabled);
+    for (const Command stop : {Command::StopMailCheck, Command::StopMailSend, Command::StopAll})
+        EXPECT_FALSE(QueryCommand(stop, frame_.get()).enabled) << static_cast<int>(stop);
+    EXPECT_TRUE(QueryCommand(Command::Preferences, frame_.get()).enabled);
+    EXPECT_TRUE(QueryCommand(Command::AddressBook, frame_.get()).enabled);
     const TCommandState statusBar = QueryCommand(Command::StatusBar, frame_.get());
     EXPECT_TRUE(statusBar.enabled);
     EXPECT_EQ(statusBar.checked, std::optional<bool>(true));
@@ -382,6 +388,38 @@ TEST_F(FrameTest, ClosingSavesTheLayout)
         << "the list keeps its widths until it goes";
     frame_.reset();
     EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), testing::Not(IsEmpty()));
+}
+
+TEST_F(FrameTest, SendingWithAnEmptyOutBoxSaysSoAndStartsNothing)
+{
+    Append("Read me");
+    Build();
+    for (const Command send : {Command::SendMail, Command::SendToMailBox}) {
+        GetStatusPane(1)->clear();
+        ASSERT_TRUE(DispatchCommand(send, frame_.get())) << static_cast<int>(send);
+        EXPECT_EQ(GetStatusPane(1)->text().toStdString(), "No mail to send!");
+        EXPECT_TRUE(QueryCommand(Command::SendMail, frame_.get()).enabled) << "a send session was left running";
+    }
+}
+
+TEST_F(FrameTest, AMessageShownInAMinimisedFrameStaysUnreadUntilTheFrameIsSeen)
+{
+    Build();
+    frame_->showMinimized();
+    QApplication::processEvents();
+    const int32_t record = Append("Unseen");
+    auto* pane = frame_->findChild<TMessagePane*>();
+    ASSERT_NE(pane, nullptr);
+    pane->ShowRecord(record);
+    QApplication::processEvents();
+    ASSERT_EQ(Mess().Go(record), 0);
+    EXPECT_FALSE(Mess().GetRead()) << "a message nobody could see was marked read";
+
+    frame_->showNormal();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(Mess().Go(record), 0);
+    EXPECT_TRUE(Mess().GetRead());
 }
 
 } // namespace

@@ -1,8 +1,13 @@
+#include "modules/real_servers.h"
 #include "platform/file.h"
 #include "platform/locations.h"
+#include "platform/text.h"
 #include "shell/instance_channel.h"
 #include "support/scratch.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -62,6 +67,34 @@ protected:
     }
 
     std::string Settings() const { return ReadFileIfExists(home_ / "quillet.ini").value_or(""); }
+
+    /// One account, as a new user's settings give it, with the servers at these addresses.
+    void WriteAccount(const std::string& receiveHost, const std::string& sendHost, const std::string& password)
+    {
+        home_.Write("quillet.ini",
+                    Concat("[Config]\nFullName=Ann Example\nEmailAddr=ann@example.org\nEmailPassword=", password,
+                           "\nMailServer=", receiveHost, "\nSMTPServer=", sendHost, "\nNewMail_PlaySound=0\n"));
+    }
+
+    /// Runs the program with these switches until it ends by itself, which it must do cleanly.
+    void RunToTheEnd(const QStringList& arguments)
+    {
+        QProcess program;
+        Start(program, arguments);
+        ASSERT_TRUE(program.waitForFinished(60000)) << "it did not end by itself";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_NE(Settings().find("ExitOk=1"), std::string::npos) << "the clean exit was not marked";
+    }
+
+    /// Whether any file of the data directory holds the text as it stands.
+    bool AnyFileHolds(std::string_view text) const
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.GetPath()))
+            if (entry.is_regular_file() && ReadFile(entry.path()).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 
     /// Ends the program as the desktop does and tells whether it ended cleanly.
     void Terminate(QProcess& process)
@@ -129,6 +162,64 @@ TEST_F(ProgramTest, TheExitSwitchEndsTheProgramCleanlyOnceItsWorkIsDone)
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_NE(Settings().find("ExitOk=1"), std::string::npos);
+}
+
+TEST_F(ProgramTest, CheckAndEndFetchesEveryLetterIntoTheMessageTableAndEmptiesTheServer)
+{
+    testing_modules::TDovecot dovecot;
+    constexpr int kLetters = 12;
+    for (int i = 0; i < kLetters; ++i)
+        dovecot.Deliver(Concat("From: bob@example.com\nTo: ann@example.org\nSubject: letter ", std::to_string(i),
+                               "\nMessage-ID: <", std::to_string(i), "@example.com>\n\nbody of letter ",
+                               std::to_string(i), "\nend of ", std::to_string(i), "\n"));
+    WriteAccount(dovecot.Address(), "127.0.0.1:1", testing_modules::TDovecot::kPassword);
+
+    RunToTheEnd({"/c", "/e"});
+
+    const std::string memos = ReadFile(home_ / "MESS.FPT");
+    for (int i = 0; i < kLetters; ++i) {
+        const std::string subject = Concat("letter ", std::to_string(i), "\n");
+        const size_t at = memos.find(Concat("Subject\n", subject));
+        EXPECT_NE(at, std::string::npos) << subject;
+        EXPECT_EQ(memos.find(Concat("Subject\n", subject), at + 1), std::string::npos) << subject << " stored twice";
+        EXPECT_NE(memos.find(Concat("end of ", std::to_string(i))), std::string::npos) << subject;
+    }
+    EXPECT_EQ(dovecot.Count(), 0u) << "the server still holds mail that was stored";
+    EXPECT_FALSE(AnyFileHolds(testing_modules::TDovecot::kPassword)) << "the password is kept in the clear";
+    EXPECT_TRUE(std::filesystem::exists(home_ / "acc.dat"));
+
+    // A second check finds nothing new and stores nothing twice.
+    RunToTheEnd({"/c", "/e"});
+    EXPECT_EQ(ReadFile(home_ / "MESS.FPT").find("Subject\nletter 3\n", memos.find("Subject\nletter 3\n") + 1),
+              std::string::npos);
+}
+
+TEST_F(ProgramTest, SendAndEndDeliversTheOutBoxToEveryRecipientAndFilesItAsSent)
+{
+    testing_modules::TRelay relay;
+    WriteAccount("127.0.0.1:1", relay.Address(), testing_modules::TRelay::kPassword);
+    // The first start files a message of the user's own into the OutBox.
+    home_.Write("welcome.msg", "From: ann@example.org\nTo: \"Doe, Jo\" <jo@example.com>\nCc: cy@example.com\n"
+                               "Bcc: hidden@example.com\nSubject: Queued\n\nHello there\n.\n");
+    home_.Write("quillet.ini", Settings() + "[Setup]\nWelcome=1\n");
+
+    RunToTheEnd({"/s", "/e"});
+
+    const std::vector<std::string> kept = relay.Kept();
+    ASSERT_EQ(kept.size(), 1u);
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(kept[0])).object();
+    std::vector<std::string> recipients;
+    for (const auto& recipient : sent["recipients"].toArray())
+        recipients.push_back(recipient.toString().toStdString());
+    std::sort(recipients.begin(), recipients.end());
+    EXPECT_EQ(recipients, (std::vector<std::string>{"cy@example.com", "hidden@example.com", "jo@example.com"}));
+    const std::string text = sent["text"].toString().toStdString();
+    EXPECT_NE(text.find("Hello there"), std::string::npos);
+    EXPECT_EQ(text.find("hidden@"), std::string::npos) << "the blind copy shows in the message";
+
+    // Filed as sent: a second run has nothing left to send.
+    RunToTheEnd({"/s", "/e"});
+    EXPECT_EQ(relay.Kept().size(), 1u) << "the message went out twice";
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLineAndFails)

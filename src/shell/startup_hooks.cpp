@@ -1,0 +1,71 @@
+#include "shell/startup_hooks.h"
+
+#include "addrbook/address_table.h"
+#include "addrbook/recipients.h"
+#include "online/get_mail.h"
+#include "online/send_mail.h"
+#include "online/ui/session_commands.h"
+#include "rules/rule_actions.h"
+#include "rules/rule_migration.h"
+#include "shell/frame.h"
+#include "shell/task_bar_icon.h"
+#include "store/account.h"
+#include "store/command_line_args.h"
+#include "store/skein.h"
+#include "store/ui/print_mess.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace quillet {
+
+bool EndProgramIfAsked()
+{
+    if (!GetCommandLineArgs().exit || qlGetMail::GetRunning() || qlSendMail::GetRunning())
+        return false;
+    // The work the command line asked for is done: the program ends as its own close does, asking nobody.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (qlGetMail::GetRunning() || qlSendMail::GetRunning())
+            return;
+        if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
+            frame->CloseAfterQuery();
+        else
+            QCoreApplication::quit();
+    });
+    return true;
+}
+
+void ConnectStartupHooks(TSkein& skein)
+{
+    TAddressTables tables{skein.GetAddressTable(), skein.GetGroupTable()};
+    InstallAddressResolver(tables);
+    TPrintMess::SetRecipientLister([tables](const TQuilMessage& message) mutable {
+        std::vector<std::string> recipients;
+        ResolveRecipientsToArray(tables, message.To(), recipients, false);
+        return recipients;
+    });
+    SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kPrintMessagesTitle, false); });
+    InstallOldRuleConverter();
+    // Loading the accounts moves a password kept in the old settings into the protected account file.
+    GetAccountTable().Load();
+
+    TSessionHooks hooks;
+    hooks.takeSendRequest = [] {
+        TCommandLineArgs& args = GetCommandLineArgs();
+        const bool send = args.send;
+        args.send = false;
+        return send;
+    };
+    hooks.endOfSessions = [] { EndProgramIfAsked(); };
+    hooks.toggleFrameIcon = [] {
+        if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
+            frame->GetTaskBarIcon().ToggleIcon();
+    };
+    hooks.restoreFrameIcon = [] {
+        if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
+            frame->GetTaskBarIcon().RestoreIcon();
+    };
+    SetSessionHooks(std::move(hooks));
+}
+
+} // namespace quillet
