@@ -140,6 +140,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsRequestToTheFirst)
 
 TEST_F(ProgramTest, ALockLeftByAKilledRunDoesNotBlockAStart)
 {
+    // An empty store: after the kill no rebuild is offered, so no question waits for an answer.
+    home_.Write("quillet.ini", "[Config]\nNewMail_PlaySound=0\n");
     QProcess killed;
     Start(killed);
     ASSERT_TRUE(WaitUntilListening());
