@@ -88,7 +88,7 @@ TAttachBrowseDlg::TAttachBrowseDlg(QWidget* parent)
     connect(move, &QPushButton::clicked, this, &TAttachBrowseDlg::CmMove);
     connect(remove, &QPushButton::clicked, this, &TAttachBrowseDlg::CmDelete);
     connect(list_, &QListWidget::itemDoubleClicked, this, &TAttachBrowseDlg::CmLaunch);
-    connect(list_, &QListWidget::currentRowChanged, this, [this] {
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
         UpdateLaunchText();
         UpdateControls();
     });

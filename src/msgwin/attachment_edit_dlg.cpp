@@ -86,6 +86,7 @@ TAttachEditDlg::TAttachEditDlg(QWidget* parent, TQuilAttachments& attachments)
     const auto hasSelection = [this] { return list_->currentRow() >= 0 && !list_->selectedItems().isEmpty(); };
     EnableIf(kEditId, hasSelection);
     EnableIf(kRemoveId, hasSelection);
+    connect(list_, &QListWidget::itemSelectionChanged, this, &TAttachEditDlg::UpdateControls);
 
     AddResizeRule(*list_, kGrowWidth | kGrowHeight);
     SetControlHelpText(*list_, "Attachments for this message");
@@ -188,6 +189,7 @@ TAttachAddDlg::TAttachAddDlg(QWidget* parent, TQuilAttachment& attachment)
     connect(browse, &QPushButton::clicked, this, &TAttachAddDlg::CmBrowse);
     connect(type_, &QComboBox::activated, this, &TAttachAddDlg::FillSubtypes);
     EnableIf(IdOk, [this] { return CeOk(); });
+    connect(file_, &QLineEdit::textChanged, this, &TAttachAddDlg::UpdateControls);
 
     AddResizeRule(*file_, kGrowWidth);
     AddResizeRule(*comment_, kGrowWidth);

@@ -137,6 +137,7 @@ TTemplateListDlg::TTemplateListDlg(QWidget* parent, TMessTemplateList& templates
     connect(edit, &QPushButton::clicked, this, &TTemplateListDlg::CmEdit);
     connect(remove, &QPushButton::clicked, this, &TTemplateListDlg::CmDelete);
     connect(list_, &QListWidget::itemDoubleClicked, this, &TTemplateListDlg::CmDoubleClick);
+    connect(list_, &QListWidget::itemSelectionChanged, this, &TTemplateListDlg::UpdateControls);
     EnableIf(kEditId, [this] { return HasSelection(); });
     EnableIf(kDeleteId, [this] { return HasSelection(); });
 
