@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QVBoxLayout>
@@ -413,6 +414,14 @@ void TAttachBrowseDlg::mouseReleaseEvent(QMouseEvent* event)
 {
     dragging_ = false;
     TDialog::mouseReleaseEvent(event);
+}
+
+void TAttachBrowseDlg::paintEvent(QPaintEvent* event)
+{
+    TDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 TAttachBrowseDlg* GetAttachBrowser()

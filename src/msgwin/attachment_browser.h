@@ -67,6 +67,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    /// Without a caption bar the browser draws its own border.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     /// The index of the selected attachment, -1 when there is none.
