@@ -52,7 +52,7 @@ std::string ListLine(const std::string& file, const std::string& comment)
     return comment.empty() ? file : Concat(file, ", ", comment);
 }
 
-/// Nothing when the answer is a name that can stand in a directory.
+/// Whether the answer is a name that can stand in a directory, and no path.
 bool IsPlainName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&

@@ -35,8 +35,8 @@ public:
     static constexpr int kCopyId = 111;
     static constexpr int kMoveId = 112;
     static constexpr int kDeleteId = 113;
-    /// The longest new name that Rename takes.
-    static constexpr int kMaxNameLength = 90;
+    /// The longest new name that Rename takes: the longest that a file system gives a file.
+    static constexpr int kMaxNameLength = 255;
 
     explicit TAttachBrowseDlg(QWidget* parent);
     ~TAttachBrowseDlg() override;
