@@ -377,7 +377,8 @@ void TAttachBrowseDlg::UpdateStoredMessage()
         return;
     }
     TQuilMessage message;
-    if (!table.ReadMessage(message))
+    // The attachments of an enciphered message travel inside its cipher, never beside it in the clear.
+    if (!table.ReadMessage(message) || (message.IsEncrypted() && message.Body().IsType("multipart", "encrypted")))
         return;
     message.Attachments().Assign(attachments_);
     if (!table.WriteMessage(message)) {

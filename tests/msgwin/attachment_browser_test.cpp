@@ -279,6 +279,23 @@ TEST_F(AttachBrowserTest, ARowThatNowHoldsAnotherMessageIsNotWrittenOver)
     EXPECT_THAT(changed_, IsEmpty());
 }
 
+TEST_F(AttachBrowserTest, AnEncipheredMessageKeepsItsAttachmentsInsideTheCipher)
+{
+    TQuilMessage sealed;
+    Mess().Go(record_);
+    ASSERT_TRUE(Mess().ReadMessage(sealed));
+    sealed.Properties().encryptionMethod = 1;
+    sealed.Body().SetBytes("sealed", 6);
+    sealed.Body().SetType("multipart", "encrypted");
+    sealed.Attachments().Clear();
+    ASSERT_TRUE(Mess().WriteMessage(sealed));
+    prompter_.WillAnswer(Answer::Yes);
+    Click("delete");
+    EXPECT_FALSE(FileExists(report_));
+    EXPECT_EQ(Stored().GetCount(), 0u) << "no list in the clear beside the cipher";
+    EXPECT_THAT(changed_, IsEmpty());
+}
+
 TEST(AttachBrowser, OneBrowserAtATimeWhichGoesWhenClosed)
 {
     TQuilAttachments attachments;
