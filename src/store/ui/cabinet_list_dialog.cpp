@@ -79,7 +79,8 @@ int32_t TFCListBoxTB::GetRecordIdAt(int row) const
 
 void TFCListBoxTB::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && RowAtPoint(event->position().toPoint()) >= 0) {
+    if (const int row = RowAtPoint(event->position().toPoint()); event->button() == Qt::LeftButton && row >= 0) {
+        SelectRow(row);
         Q_EMIT RowDoubleClicked();
         return;
     }
@@ -200,13 +201,17 @@ void TFCListDlg::accept()
 void TFCListDlg::reject()
 {
     result_.clear();
+    bool stands = false;
     if (modified_) {
         Revert();
         cabinets_.Save();
+        stands =
+            cabinets_.GetCount() != before_.size() ||
+            !std::ranges::all_of(before_, [this](const TFilingCabinet& old) { return cabinets_.Find(old.GetID()); });
     }
     TDialog::reject();
-    // Deletions stand, and the other windows have not seen them yet.
-    if (modified_)
+    // What was deleted, and new cabinets that received its messages, stand; the other windows have not seen them.
+    if (stands)
         TDBWin::NotifyChange(Notice::CabinetsReloaded, Audience::Cabinets, 0);
 }
 
