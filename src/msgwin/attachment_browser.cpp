@@ -1,7 +1,7 @@
 #include "msgwin/attachment_browser.h"
 
 #include "msgwin/attachment_files.h"
-#include "msgwin/attachment_player.h"
+#include "msgwin/mm_player.h"
 #include "msgwin/viewer_choice_dlg.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
@@ -148,7 +148,7 @@ void TAttachBrowseDlg::AddCommands()
 
 void TAttachBrowseDlg::SetupWindow()
 {
-    player_ = std::make_unique<TAttachPlayer>();
+    player_ = std::make_unique<TMMPlayer>(this, std::string_view(), false);
     placement_.Restore(*this);
 }
 
@@ -163,6 +163,7 @@ void TAttachBrowseDlg::CleanupWindow()
         player_.reset();
         placement_.Save(*this);
     }
+    delete screen_.data();
 }
 
 void TAttachBrowseDlg::closeEvent(QCloseEvent* event)
@@ -243,14 +244,36 @@ void TAttachBrowseDlg::CmLaunch()
         return;
     }
     if (IsMedia()) {
-        if (!player_)
-            player_ = std::make_unique<TAttachPlayer>();
-        player_->Close();
-        player_->PlayFile(file, attachment->type == "video");
+        Play(file, attachment->type == "video");
         return;
     }
     if (!OpenFileWithDesktop(file))
         ShowInformation(kNoAssociation, caption);
+}
+
+void TAttachBrowseDlg::Play(const Path& file, bool video)
+{
+    if (!player_)
+        player_ = std::make_unique<TMMPlayer>(this, std::string_view(), false);
+    player_->Close();
+    if (!video) {
+        player_->PlayFile(file, TMMPlayer::kNotify);
+        return;
+    }
+    if (!screen_) {
+        screen_ = new QWidget(this, Qt::Window);
+        screen_->setObjectName(QStringLiteral("videoScreen"));
+        screen_->resize(640, 360);
+        new QVBoxLayout(screen_);
+        screen_->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    screen_->setWindowTitle(ToQ(file.filename().string()));
+    if (player_->OpenInWindow(file, {}, screen_) != TMMPlayer::kNoError)
+        return;
+    for (QWidget* picture : screen_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        screen_->layout()->addWidget(picture);
+    screen_->show();
+    player_->Play(TMMPlayer::kNotify);
 }
 
 void TAttachBrowseDlg::CmView()

@@ -1,14 +1,16 @@
 #include "msgwin/attachment_browser.h"
-#include "msgwin/attachment_player.h"
 #include "msgwin/desktop_fixture.h"
+#include "msgwin/mm_player.h"
 #include "services/notifier.h"
 #include "store/skein_fixture.h"
 #include "support/ui/modal.h"
 #include "support/ui/snapshot.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -46,8 +48,15 @@ void WillChooseFile(const Path& path, std::string* title = nullptr)
         auto& files = dynamic_cast<QFileDialog&>(chooser);
         if (title)
             *title = files.windowTitle().toStdString();
-        files.setDirectory(QString::fromStdString(path.parent_path().string()));
-        files.selectFile(QString::fromStdString(path.filename().string()));
+        // The dialog selects the attachment's own file once its directory is read; the name is typed after that,
+        // as a user would, so that the selection cannot win over it.
+        auto* view = files.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(view && name);
+        for (int wait = 0; wait < 200 && !view->selectionModel()->hasSelection(); ++wait)
+            QTest::qWait(10);
+        view->clearSelection();
+        name->setText(QString::fromStdString(path.string()));
         static_cast<QDialog&>(files).accept();
     });
 }
@@ -138,7 +147,10 @@ TEST_F(AttachBrowserTest, SoundsAreLaunchedByPlayingThem)
     EXPECT_EQ(Button("launch").text(), QStringLiteral("Play"));
     Click("launch");
     ASSERT_NE(browser_.GetPlayer(), nullptr);
-    EXPECT_EQ(browser_.GetPlayer()->GetFile(), song_);
+    EXPECT_TRUE(browser_.GetPlayer()->IsOpen());
+    std::string playing;
+    EXPECT_EQ(browser_.GetPlayer()->Info(TMMPlayer::kInfoFile, playing), TMMPlayer::kNoError);
+    EXPECT_EQ(playing, song_.string());
     EXPECT_THAT(desktop_.opened, IsEmpty());
     Select(0);
     EXPECT_EQ(Button("launch").text(), QStringLiteral("Launch"));
