@@ -9,6 +9,7 @@
 #include "fhtool/ui/tool_bars.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
+#include "online/ui/account_dialogs.h"
 #include "online/ui/session_commands.h"
 #include "online/ui/session_window.h"
 #include "platform/date_time.h"
@@ -291,6 +292,8 @@ void TSkeinSDIFrame::AddSetupCommands()
         RunSetupAddressBook(TAddressTables{skein_.GetAddressTable(), skein_.GetGroupTable()});
     });
     commands_.Add(Command::Preferences, this, &TSkeinSDIFrame::CmPreferences);
+    commands_.Add(Command::PrimaryAccount, [this] { RunAccountPrimaryDialog(this); });
+    commands_.Add(Command::ExtraAccounts, [this] { RunAccountListDialog(this); });
     commands_.Add(Command::Signatures, [this] {
         TSigTableSource source(SignatureTable());
         RunSignatureListDialog(this, source);
