@@ -37,6 +37,7 @@ constexpr int kPrimaryAccountHelpTopic = 26;
 constexpr int kAccountIdRole = Qt::UserRole;
 constexpr int kSheetWidth = 820;
 constexpr int kSheetHeight = 560;
+constexpr int kPrimarySheetWidth = 560;
 
 std::string_view CaptionOf(std::string_view resource)
 {
@@ -291,6 +292,7 @@ TAccountPrimaryDlg::TAccountPrimaryDlg(QWidget* parent, TAccountTable& accounts)
 {
     // The list still chooses the shown account, the primary one, which it puts first.
     GetAccountsBox().hide();
+    resize(kPrimarySheetWidth, height());
 }
 
 int RunAccountListDialog(QWidget* parent)
