@@ -354,6 +354,8 @@ void TAccountConnDlg::FillControls()
     directory_->setText(account ? ToQ(account->conn.winsockDirectory) : QString());
     defaultWinsock_->setChecked(account && account->conn.loadWinsockByName);
     ApplyDefaultWinsock();
+    closeWhenFinished_->setChecked(account && account->conn.closeConnection);
+    askBeforeClosing_->setChecked(account && account->conn.askBeforeClosing);
     // Nothing here dials a connection, so an account shown here no longer asks for one.
     useDialUp_->setChecked(false);
     useDialUp_->setEnabled(false);

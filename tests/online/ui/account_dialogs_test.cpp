@@ -110,7 +110,8 @@ protected:
             account.user.password = std::string(name) + "-s3cret";
         }
         table.At(1).user.checkMail = false;
-        // The third record is the primary account.
+        // The third record is the primary account, which is checked for mail whatever its own flag says.
+        table.At(2).user.checkMail = false;
         table.SetCurrentAccountId(table.At(2).GetID());
         homeId_ = table.At(0).GetID();
         clubId_ = table.At(1).GetID();
@@ -184,11 +185,18 @@ TEST_F(AccountSheetTest, EditsOnEveryPageAreSavedAtOk)
         ShowPage(sheet, 3);
         Snapshot(sheet, "account-contact");
         Retype(Edit(sheet, "city"), "London");
-        // Home becomes the primary account, and Club is checked for mail again.
+        // Home becomes the primary account; Work, no longer primary, shows its own flag again.
+        auto& checkForMail = Child<QCheckBox>(sheet, "checkForMail");
         Click(Child<QCheckBox>(sheet, "isPrimary"));
-        EXPECT_FALSE(Child<QCheckBox>(sheet, "checkForMail").isEnabled());
+        EXPECT_TRUE(checkForMail.isChecked());
+        EXPECT_FALSE(checkForMail.isEnabled());
+        ClickLine(list, 0);
+        EXPECT_FALSE(Child<QCheckBox>(sheet, "isPrimary").isChecked());
+        EXPECT_FALSE(checkForMail.isChecked());
+        EXPECT_TRUE(checkForMail.isEnabled());
+        // Club is checked for mail again.
         ClickLine(list, 2);
-        Click(Child<QCheckBox>(sheet, "checkForMail"));
+        Click(checkForMail);
         Press(sheet, QDialogButtonBox::Ok);
     });
     ASSERT_EQ(result, QDialog::Accepted);
@@ -203,6 +211,7 @@ TEST_F(AccountSheetTest, EditsOnEveryPageAreSavedAtOk)
         EXPECT_EQ(home.card.city, "London");
         EXPECT_EQ(table->GetCurrentAccountId(), homeId_);
         EXPECT_TRUE(table->Find(clubId_)->user.checkMail);
+        EXPECT_FALSE(table->Find(workId_)->user.checkMail);
     }
     EXPECT_EQ(ReadFile("acc.dat").find("new pass"), std::string::npos);
 }
@@ -233,7 +242,7 @@ TEST_F(AccountSheetTest, ANewAccountNeedsANameBeforeAnythingElse)
         EXPECT_THAT(Lines(list), ElementsAre("Work", "Home", "Club", "New Account"));
         EXPECT_EQ(list.currentRow(), 3);
         QLineEdit& name = Edit(sheet, "accountName");
-        EXPECT_TRUE(name.hasFocus());
+        EXPECT_EQ(sheet.focusWidget(), &name);
         EXPECT_EQ(FromQ(name.selectedText()), "New Account");
         QTest::keyClick(&name, Qt::Key_Delete);
         EXPECT_FALSE(ok.isEnabled());
