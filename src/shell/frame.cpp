@@ -16,6 +16,7 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "richtext/ui/print_control.h"
+#include "rules/ui/rule_manager_dialog.h"
 #include "rules/ui/spam_dialog.h"
 #include "services/config.h"
 #include "services/notifier.h"
@@ -297,6 +298,8 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
+    commands_.Add(Command::NewMailRules, [this] { RunRuleManager(this, kNewMailRulesKind); });
+    commands_.Add(Command::HighlightRules, [this] { RunRuleManager(this, kHighlightRulesKind); });
     commands_.Add(Command::SpamWizard, [this] { RunSpamWizard(this); });
     commands_.Add(Command::SpamSentry, [this] {
         const bool wasOn = TQuilletConfig::GetInt("Spam", "On", 0) != 0;
