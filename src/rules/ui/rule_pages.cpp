@@ -12,6 +12,7 @@
 #include "services/ui/control_id.h"
 #include "store/skein.h"
 #include "store/templates.h"
+#include "store/ui/cabinet_dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -121,6 +122,7 @@ TGroupChoice CollectGroups(Data4& addresses)
 TRuleChoosers DefaultRuleChoosers()
 {
     TRuleChoosers choosers;
+    choosers.cabinet = [](std::string_view caption) { return BrowseForFilingCabinet(caption); };
     choosers.recipients = [](std::string_view caption, TQuilMessAddress& field) {
         return RunAddressBookForField(GlobalAddressTables(), caption, field) == IdOk;
     };
@@ -561,7 +563,7 @@ void TRuleActionMailDlg::ShowGroup()
 
 void TRuleActionMailDlg::CmFileTo()
 {
-    if (rule_ == nullptr || !file_->isChecked() || !choosers_.cabinet)
+    if (rule_ == nullptr || !file_->isChecked())
         return;
     cabinetName_->clear();
     const std::string answer(TrimRight(choosers_.cabinet("File to Cabinet ?")));
