@@ -226,6 +226,24 @@ TEST_F(RuleDialogs, EmptyListDisablesThePagesAndCancelLeavesTheFile)
     EXPECT_EQ(ReadFile(TMessClassManager::kNewMailFile), bytes);
 }
 
+TEST_F(RuleDialogs, FailedSaveKeepsTheManagerOpenWithItsRules)
+{
+    TRuleManagerDlg2 dialog(nullptr, kNewMailRulesKind);
+    Show(dialog, {Rule("Alpha", RuleAll, "alpha")});
+    Retype(dialog, TRuleDlg2::KeyText, "typed");
+    prompter_.TakeTexts();
+    {
+        TFullDisk full;
+        Click(dialog, IdOk);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_THAT(prompter_.TakeTexts(), testing::Not(IsEmpty()));
+    EXPECT_EQ(Text(dialog, TRuleDlg2::KeyText), "typed");
+    Click(dialog, IdOk);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(TMessClassManager::kNewMailFile).GetRule(0)->condition.text, "typed");
+}
+
 TEST_F(RuleDialogs, ConditionPageShowsAndStoresWhereTheRuleSearches)
 {
     struct Case {
