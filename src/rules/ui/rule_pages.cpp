@@ -13,6 +13,7 @@
 #include "store/skein.h"
 #include "store/templates.h"
 #include "store/ui/cabinet_dialogs.h"
+#include "store/ui/template_dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -123,6 +124,7 @@ TRuleChoosers DefaultRuleChoosers()
 {
     TRuleChoosers choosers;
     choosers.cabinet = [](std::string_view caption) { return BrowseForFilingCabinet(caption); };
+    choosers.replyTemplate = [](QWidget* parent) { return ChooseMessageTemplate(parent); };
     choosers.recipients = [](std::string_view caption, TQuilMessAddress& field) {
         return RunAddressBookForField(GlobalAddressTables(), caption, field) == IdOk;
     };
@@ -589,7 +591,7 @@ void TRuleActionMailDlg::CmForwardTo()
 
 void TRuleActionMailDlg::CmReplyWith()
 {
-    if (rule_ == nullptr || !reply_->isChecked() || !choosers_.replyTemplate)
+    if (rule_ == nullptr || !reply_->isChecked())
         return;
     const std::string fileName = choosers_.replyTemplate(this);
     TMessTemplate reply;
