@@ -56,8 +56,6 @@ TStaticBox* MakeStatic(QWidget* parent, int id)
 {
     auto* label = new TStaticBox(parent);
     SetControlId(*label, id);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
