@@ -17,6 +17,7 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "richtext/ui/print_control.h"
+#include "rules/ui/rule_manager_dialog.h"
 #include "rules/ui/spam_dialog.h"
 #include "services/config.h"
 #include "services/notifier.h"
@@ -27,6 +28,7 @@
 #include "setup/new_message_wizard.h"
 #include "setup/preferences_dialog.h"
 #include "shell/frame_menu.h"
+#include "shell/maintenance_commands.h"
 #include "shell/panes.h"
 #include "shell/signature_source.h"
 #include "shell/startup_hooks.h"
@@ -300,6 +302,8 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
+    commands_.Add(Command::NewMailRules, [this] { RunRuleManager(this, kNewMailRulesKind); });
+    commands_.Add(Command::HighlightRules, [this] { RunRuleManager(this, kHighlightRulesKind); });
     commands_.Add(Command::SpamWizard, [this] { RunSpamWizard(this); });
     commands_.Add(Command::SpamSentry, [this] {
         const bool wasOn = TQuilletConfig::GetInt("Spam", "On", 0) != 0;
@@ -309,6 +313,7 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::PrintSetup, [this] { RunPrintSetup(this); }).EnabledIf(&IsPrinterUsable);
     commands_.Add(Command::PageSetup, [this] { RunPageSetup(this); });
+    AddStoreCommands(commands_, *this, skein_);
 }
 
 void TSkeinSDIFrame::CmCheckMail()
