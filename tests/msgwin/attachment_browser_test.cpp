@@ -308,6 +308,18 @@ TEST_F(AttachBrowserTest, AnEncipheredMessageKeepsItsAttachmentsInsideTheCipher)
     EXPECT_THAT(changed_, IsEmpty());
 }
 
+TEST_F(AttachBrowserTest, AnyFreePointDragsTheWindow)
+{
+    browser_.move(100, 100);
+    QTRY_COMPARE(browser_.pos(), QPoint(100, 100));
+    const QPoint free(browser_.width() / 2, browser_.height() - 3);
+    ASSERT_EQ(browser_.childAt(free), nullptr);
+    QTest::mousePress(&browser_, Qt::LeftButton, {}, free);
+    QTest::mouseMove(&browser_, free + QPoint(40, 25));
+    QTest::mouseRelease(&browser_, Qt::LeftButton, {}, free + QPoint(40, 25));
+    QTRY_COMPARE(browser_.pos(), QPoint(140, 125));
+}
+
 TEST(AttachBrowser, OneBrowserAtATimeWhichGoesWhenClosed)
 {
     TQuilAttachments attachments;
