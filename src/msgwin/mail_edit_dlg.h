@@ -1,5 +1,6 @@
 #pragma once
 
+#include "richtext/ui/tx_object_windows.h"
 #include "services/ui/command_table.h"
 #include "store/quil_message.h"
 
@@ -12,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -25,7 +27,7 @@ class TTXButtonBar;
 
 /// The window in which the user writes mail: a new message, a stored outgoing one opened again, a reply, a reply
 /// to all or a forward. It owns the message being edited and lives as the client of its frame `skeinChild`.
-class TEMailEditDlg : public QWidget, public TCommandTarget {
+class TEMailEditDlg : public QWidget, public TCommandTarget, public TQLObjectMixIn {
     Q_OBJECT
 
 public:
@@ -66,10 +68,15 @@ public:
     void CmInsertFile();
     void CmWebLink();
     void CmPicture();
+    /// The formats of Save As and Insert File, by the position of their filter.
+    enum class TFileFormat { Html = 1, Text = 2, Enriched = 3, Rtf = 4, Any = 5 };
+    bool SaveBodyAs(const Path& file, TFileFormat format);
+    bool InsertBodyFile(const Path& file, TFileFormat format);
     void InsertLink(const std::string& address, const std::string& text);
     void RemoveLink(int field);
 
-    TTX* GetTextControl() const { return body_; }
+    TTX* GetTextControl() const override { return body_; }
+    const TCommandEntry* FindCommand(Command id) const override;
     TQuilMessage& Message() { return message_; }
     const QString& GetCaption() const { return caption_; }
     int32_t GetRecordNumber() const { return recordNumber_; }
@@ -93,6 +100,12 @@ private:
     void ApplyDefaultProperties();
     void OpenEncrypted();
     void FillFromList();
+    void LoadBody();
+    /// Takes back a signature that a failed save appended, and the marks that named it.
+    void UndoSignature(int64_t start, const std::string& sigRec, const std::string& sigStart);
+    /// Whether the row still holds this message, unsent, so that it may be written over.
+    bool RowStillOurs(Data4Mess& table) const;
+    bool StoreMessage(bool hold);
     void ShowRecipients();
     void RepaintSubject();
     void PickRecipients(int field);
@@ -146,6 +159,10 @@ private:
     QComboBox* priority_ = nullptr;
     TTX* body_ = nullptr;
     TTXButtonBar* buttonBar_ = nullptr;
+    QHBoxLayout* barRow_ = nullptr;
 };
+
+/// Letters turned by 13 places; every other byte stays.
+std::string Rot13Text(std::string_view text);
 
 } // namespace quillet
