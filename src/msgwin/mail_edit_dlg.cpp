@@ -79,7 +79,8 @@ std::string BodyText(const TQuilMessBody& body)
     text.resize(std::min<size_t>(text.size(), body.GetLength()));
     if (const size_t end = text.find('\0'); end != std::string::npos)
         text.resize(end);
-    return StripCarriageReturns(text);
+    std::erase(text, '\r');
+    return text;
 }
 
 } // namespace

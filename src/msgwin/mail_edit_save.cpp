@@ -95,7 +95,8 @@ bool TEMailEditDlg::SaveMessage(bool hold)
         body_->SetSelection(signatureStart, signatureStart);
         if (sendRich_)
             body_->SetSelFont(GetAlternateMessageFont(), false);
-        body_->ReplaceSel(Concat("\n", StripCarriageReturns(signature), "\n"));
+        std::erase(signature, '\r');
+        body_->ReplaceSel(Concat("\n", signature, "\n"));
         message_.SetHeaderValue("_SigStart", std::to_string(signatureStart));
     }
     if (!BuildMessage(message_) || !StoreMessage(hold)) {
