@@ -183,7 +183,6 @@ void TEMailEditDlg::BuildControls()
     grid->setColumnStretch(1, 1);
 
     barRow_ = new QHBoxLayout;
-    barRow_->addStretch(1);
     auto* formats = new QGroupBox("Rich Text Options", this);
     formats->setFlat(true);
     auto* formatRow = new QHBoxLayout;
@@ -367,7 +366,7 @@ void TEMailEditDlg::SetupWindow()
     buttonBar_ = body_->CreateButtonBar(this);
     if (buttonBar_) {
         buttonBar_->setObjectName("buttonBar");
-        barRow_->insertWidget(0, buttonBar_);
+        barRow_->insertWidget(0, buttonBar_, 1);
     }
     body_->SetWindowFont(sendRich_ ? GetAlternateMessageFont() : GetMessageFont(), false);
     if (!sendRich_) {
