@@ -116,7 +116,8 @@ void TEMailEditDlg::CmExpandAddresses()
             list += separator;
         list += entry;
     };
-    for (std::string_view entry : Split(to_->GetText(), ',')) {
+    const std::string typed = to_->GetText();
+    for (std::string_view entry : Split(typed, ',')) {
         entry = Trim(entry);
         if (entry.empty())
             continue;

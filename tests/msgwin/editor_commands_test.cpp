@@ -1,0 +1,193 @@
+#include "addrbook/address_table.h"
+#include "fhtool/ui/edit_box.h"
+#include "msgwin/editor_fixture.h"
+#include "msgwin/mess_properties_dlg.h"
+#include "platform/file.h"
+#include "richtext/tx_format.h"
+#include "support/ui/modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace quillet {
+
+namespace {
+
+std::string AddAddress(Data4& addr, const std::string& name, const std::string& internet)
+{
+    TAddressTableBase table(addr);
+    TAddressRecord record(name);
+    record.internet = internet;
+    record.type = addr::kTypeAddress;
+    table.Add(record);
+    addr.Go(record.GetID());
+    return addr.FieldByName(addr::kId).GetText();
+}
+
+} // namespace
+
+TEST_F(EditorTest, ExpandingMovesKnownNamesIntoTheBookListAndLeavesAddressesAndUnknownNamesTyped)
+{
+    const std::string carol = AddAddress(skein_.GetAddressTable(), "Carol", "carol@example.org");
+    TEMailEditDlg& editor = Edit(-1, -1);
+    TEditBox& to = *editor.findChild<TEditBox*>("to");
+    to.SetText("bob@example.org, carol ,  nobody-known, ");
+    ASSERT_NE(editor.FindCommand(Command::ExpandAddresses), nullptr);
+    editor.FindCommand(Command::ExpandAddresses)->Run();
+    EXPECT_EQ(to.GetText(), "bob@example.org, nobody-known");
+    EXPECT_EQ(editor.Message().To().GetLiteral(), "bob@example.org, nobody-known");
+    EXPECT_EQ(editor.Message().To().GetEntries(), carol);
+    EXPECT_NE(editor.findChild<TStaticBox*>("toEntries")->GetText().find("carol@example.org"), std::string::npos);
+}
+
+TEST_F(EditorTest, LinksToAddressesAndPlacesShowAsLinksAndRemovingOneKeepsItsText)
+{
+    TEMailEditDlg& editor = Edit(-1, -1);
+    TTX& body = *editor.GetTextControl();
+    // Typed at the caret, as the user goes on after a link.
+    body.ReplaceSel("See ");
+    editor.InsertLink("https://example.org/", "our site");
+    body.ReplaceSel(" or ");
+    editor.InsertLink("#top", "the top");
+    body.ReplaceSel(" near ");
+    editor.InsertLink("mark", "here");
+    EXPECT_EQ(body.GetText(), "See our site or the top near here");
+
+    const auto fieldAt = [&body](int64_t position) { return body.FieldAt(position); };
+    const auto formatAt = [&body](int64_t position) {
+        QTextCursor cursor(body.document());
+        cursor.setPosition(static_cast<int>(position + 1));
+        return cursor.charFormat();
+    };
+    const int site = fieldAt(5);
+    ASSERT_NE(site, 0);
+    uint16_t kind = 0;
+    EXPECT_EQ(body.GetFieldData(site, kind), "https://example.org/");
+    EXPECT_EQ(kind, kTXHyperlink);
+    EXPECT_TRUE(formatAt(5).fontUnderline());
+    EXPECT_TRUE(formatAt(17).fontUnderline());
+    EXPECT_FALSE(formatAt(30).fontUnderline());
+    EXPECT_NE(fieldAt(30), 0);
+    // What follows a link is plain again.
+    EXPECT_FALSE(formatAt(13).fontUnderline());
+
+    editor.RemoveLink(site);
+    EXPECT_EQ(body.FieldAt(5), 0);
+    EXPECT_FALSE(formatAt(5).fontUnderline());
+    EXPECT_EQ(body.GetText(), "See our site or the top near here");
+}
+
+TEST_F(EditorTest, TheBodyGoesToFilesAndComesBackInEveryFormat)
+{
+    using Format = TEMailEditDlg::TFileFormat;
+    TEMailEditDlg& editor = Edit(-1, -1);
+    Type(editor, "Fat words");
+    editor.GetTextControl()->SetSelection(0, 3);
+    editor.GetTextControl()->SetSelStyle(kStyleBold, true);
+    struct {
+        Format format;
+        const char* name;
+        const char* sign;
+    } const cases[] = {
+        {Format::Html, "body.html", "<B>Fat</B>"},   {Format::Enriched, "body.etf", "<bold>"},
+        {Format::Rtf, "body.rtf", "{\\rtf"},         {Format::Text, "body.txt", "Fat words"},
+        {Format::Any, "body.anything", "Fat words"},
+    };
+    for (const auto& [format, name, sign] : cases) {
+        const Path file = home_ / name;
+        ASSERT_TRUE(editor.SaveBodyAs(file, format)) << name;
+        const std::string written = ReadFile(file);
+        EXPECT_NE(written.find(sign), std::string::npos) << name << ": " << written;
+
+        TEMailEditDlg& reader = Edit(-1, -1);
+        ASSERT_TRUE(reader.InsertBodyFile(file, format)) << name;
+        EXPECT_NE(reader.GetTextControl()->GetText().find("Fat words"), std::string::npos) << name;
+        EXPECT_EQ(reader.GetTextControl()->IsRichText(), format != Format::Text && format != Format::Any) << name;
+    }
+
+    EXPECT_FALSE(editor.InsertBodyFile(home_ / "missing.txt", Format::Text));
+    EXPECT_EQ(prompter_.Prompts().back().caption, "Error opening file");
+    EXPECT_FALSE(editor.SaveBodyAs(home_ / "no-such-dir" / "x.txt", Format::Text));
+    EXPECT_EQ(prompter_.Prompts().back().caption, "Error opening file");
+}
+
+TEST_F(EditorTest, ThePropertiesDialogChangesTheMessageOnlyAfterOk)
+{
+    TMessProperties properties;
+    properties.sendAsHtml = true;
+    {
+        TMessPropertiesDlg dialog(nullptr, properties, skein_.GetCabinets());
+        WhenModal([](QWidget& window) {
+            auto* cabinet = window.findChildren<QComboBox*>()[1];
+            EXPECT_EQ(cabinet->currentIndex(), -1);
+            cabinet->setCurrentIndex(cabinet->findData(QString::fromLatin1(kSentCode.data(), kSentCode.size())));
+            for (QCheckBox* box : window.findChildren<QCheckBox*>())
+                if (box->text() == "Read Receipt")
+                    box->setChecked(true);
+            static_cast<QDialog&>(window).reject();
+        });
+        dialog.exec();
+    }
+    EXPECT_TRUE(properties.cabinetCode.empty());
+    EXPECT_FALSE(properties.readReceipt);
+    {
+        TMessPropertiesDlg dialog(nullptr, properties, skein_.GetCabinets());
+        WhenModal([](QWidget& window) {
+            auto* cabinet = window.findChildren<QComboBox*>()[1];
+            cabinet->setCurrentIndex(cabinet->findData(QString::fromLatin1(kSentCode.data(), kSentCode.size())));
+            for (QCheckBox* box : window.findChildren<QCheckBox*>())
+                if (box->text() == "Read Receipt" || box->text() == "&HTML")
+                    box->click();
+            static_cast<QDialog&>(window).accept();
+        });
+        dialog.exec();
+    }
+    EXPECT_EQ(properties.cabinetCode, kSentCode);
+    EXPECT_TRUE(properties.readReceipt);
+    EXPECT_FALSE(properties.sendAsHtml);
+}
+
+TEST_F(EditorTest, TheFromListShowsOnlyWithSeveralAccountsAndChoosesTheSender)
+{
+    TEMailEditDlg& single = Edit(-1, -1);
+    EXPECT_TRUE(single.findChild<QComboBox*>("from")->isHidden());
+
+    TAccount& work = GetAccountTable().AddAccount("Work");
+    work.user.emailAddress = "ann@work.example";
+    work.user.replyTo = "desk@work.example  ";
+    ASSERT_TRUE(GetAccountTable().Save());
+    // Opening an editor reads the accounts afresh: what was held of them before is gone.
+    const int32_t workId = work.GetID();
+    TEMailEditDlg& editor = Edit(-1, -1);
+    QComboBox& from = *editor.findChild<QComboBox*>("from");
+    EXPECT_FALSE(from.isHidden());
+    ASSERT_EQ(from.count(), 2);
+    EXPECT_EQ(from.currentData().toInt(), GetAccountTable().GetCurrentAccountId());
+    ASSERT_GE(from.findData(workId), 0);
+    from.setCurrentIndex(from.findData(workId));
+    Type(editor, "From work");
+    ASSERT_TRUE(editor.SaveMessage(true));
+    const TQuilMessage stored = Row(editor.GetRecordNumber());
+    EXPECT_EQ(stored.GetHeaderValue("From"), "ann@work.example");
+    EXPECT_EQ(stored.GetHeaderValue("Reply-To"), "desk@work.example");
+    EXPECT_EQ(stored.GetAccountId(), workId);
+}
+
+TEST_F(EditorTest, RotThirteenNeedsASelectionAndTurnsOnlyIt)
+{
+    TEMailEditDlg& editor = Edit(-1, -1);
+    Type(editor, "Keep Turn");
+    const TCommandEntry* rot13 = editor.FindCommand(Command::Rot13);
+    ASSERT_NE(rot13, nullptr);
+    EXPECT_FALSE(rot13->Query().enabled);
+    EXPECT_EQ(rot13->Query().text, "ROT-13");
+    editor.GetTextControl()->SetSelection(5, 9);
+    EXPECT_TRUE(rot13->Query().enabled);
+    rot13->Run();
+    EXPECT_EQ(editor.GetTextControl()->GetText(), "Keep Ghea");
+}
+
+} // namespace quillet
