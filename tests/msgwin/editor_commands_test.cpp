@@ -4,6 +4,7 @@
 #include "msgwin/mess_properties_dlg.h"
 #include "platform/file.h"
 #include "richtext/tx_format.h"
+#include "store/templates.h"
 #include "support/ui/modal.h"
 
 #include <QCheckBox>
@@ -174,6 +175,24 @@ TEST_F(EditorTest, TheFromListShowsOnlyWithSeveralAccountsAndChoosesTheSender)
     EXPECT_EQ(stored.GetHeaderValue("From"), "ann@work.example");
     EXPECT_EQ(stored.GetHeaderValue("Reply-To"), "desk@work.example");
     EXPECT_EQ(stored.GetAccountId(), workId);
+}
+
+TEST_F(EditorTest, ATemplateGoesInAtTheCaretAndFillsOnlyAnEmptySubject)
+{
+    TMessTemplate chosen;
+    chosen.SetSubject("Weekly report");
+    chosen.SetBody("Dear all,\r\n");
+    TEMailEditDlg& empty = Edit(-1, -1);
+    empty.InsertTemplate(chosen);
+    EXPECT_EQ(empty.findChild<TEditBox*>("subject")->GetText(), "Weekly report");
+    EXPECT_EQ(empty.GetTextControl()->GetText(), "Dear all,\n");
+
+    TEMailEditDlg& filled = Edit(-1, -1);
+    filled.findChild<TEditBox*>("subject")->SetText("My own");
+    Type(filled, "Hi. ");
+    filled.InsertTemplate(chosen);
+    EXPECT_EQ(filled.findChild<TEditBox*>("subject")->GetText(), "My own");
+    EXPECT_EQ(filled.GetTextControl()->GetText(), "Hi. Dear all,\n");
 }
 
 TEST_F(EditorTest, RotThirteenNeedsASelectionAndTurnsOnlyIt)
