@@ -4,6 +4,7 @@
 #include "store/command_line_args.h"
 #include "support/ui/snapshot.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QTest>
 
@@ -334,8 +335,26 @@ TEST_F(EditorTest, AReplyFindsTheEditorOpenForItsParentAndANewMessageIsNeverFoun
     EXPECT_EQ(newMessage.GetParentRecordNumber(), -1);
 
     reply.window()->close();
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FindMailEditorForParent(nullptr, parent, &frame), nullptr);
+}
+
+TEST_F(EditorTest, AnEditorComesBackWhereTheLastOneWasClosedAndAQueryAloneClosesNothing)
+{
+    QWidget* first = Edit(-1, -1).window();
+    first->setGeometry(40, 50, 610, 470);
+    QCloseEvent query;
+    query.ignore();
+    QCoreApplication::sendEvent(first, &query);
+    EXPECT_TRUE(query.isAccepted());
+    EXPECT_EQ(GetOpenMailEditors().size(), 1u);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(GetOpenMailEditors().empty());
+
+    QWidget* second = Edit(-1, -1).window();
+    EXPECT_EQ(second->geometry().size(), QSize(610, 470));
+    EXPECT_EQ(second->geometry().topLeft(), QPoint(40, 50));
 }
 
 TEST(Rot13, TurnsLettersAloneAndTwiceGivesTheTextBack)
