@@ -182,19 +182,20 @@ void TEMailEditDlg::BuildControls()
     grid->addWidget(receipt_, 3, 2, 2, 2);
     grid->setColumnStretch(1, 1);
 
-    barRow_ = new QHBoxLayout;
-    auto* formats = new QGroupBox("Rich Text Options", this);
-    formats->setFlat(true);
     auto* formatRow = new QHBoxLayout;
-    for (QCheckBox* box : {html_, etf_, rtf_, tx_, attachVCard_})
+    formatRow->addWidget(new QLabel("Send as", this));
+    for (QCheckBox* box : {html_, etf_, rtf_, tx_})
         formatRow->addWidget(box);
-    barRow_->addLayout(formatRow);
+    formatRow->addStretch(1);
+    formatRow->addWidget(attachVCard_);
+    grid->addLayout(formatRow, 5, 1, 1, 3);
 
+    // The body's button bar stands in a row of its own above it.
+    barRow_ = new QHBoxLayout;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(barRow_);
     layout->addWidget(body_, 1);
-    delete formats;
 
     connect(body_, &QTextEdit::textChanged, this, [this] {
         if (setUp_ && body_->isVisible()) {

@@ -1,15 +1,18 @@
 #include "addrbook/address_table.h"
 #include "fhtool/ui/edit_box.h"
+#include "mime/mime_object.h"
 #include "msgwin/editor_fixture.h"
 #include "msgwin/mess_properties_dlg.h"
 #include "platform/file.h"
 #include "richtext/tx_format.h"
+#include "store/message_to_mime.h"
 #include "store/templates.h"
 #include "support/ui/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -193,6 +196,53 @@ TEST_F(EditorTest, ATemplateGoesInAtTheCaretAndFillsOnlyAnEmptySubject)
     filled.InsertTemplate(chosen);
     EXPECT_EQ(filled.findChild<TEditBox*>("subject")->GetText(), "My own");
     EXPECT_EQ(filled.GetTextControl()->GetText(), "Hi. Dear all,\n");
+}
+
+TEST_F(EditorTest, AFormattedMessageWithALinkAPictureAndAnAttachmentGoesOutWithEveryPart)
+{
+    const Path picture = home_ / "red.png";
+    QImage red(8, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(picture.string())));
+    const Path notes = home_.Write("notes.txt", "Attached text\n");
+    TEMailEditDlg& editor = Edit(-1, -1);
+    TTX& body = *editor.GetTextControl();
+    editor.findChild<TEditBox*>("to")->SetText("bob@example.com");
+    body.ReplaceSel("Hello ");
+    body.SetSelStyle(kStyleBold, true);
+    body.ReplaceSel("bold");
+    body.SetSelStyle(kStyleBold, false);
+    body.ReplaceSel(" world, see ");
+    editor.InsertLink("https://example.org/", "our site");
+    body.ReplaceSel(". ");
+    ASSERT_TRUE(body.InsertPictureFile(picture, true));
+    editor.Message().AttachFile(notes.string());
+    editor.CmQueue();
+    ASSERT_GE(editor.GetRecordNumber(), 1);
+
+    TQuilMessage queued = Row(editor.GetRecordNumber());
+    std::unique_ptr<TMimeObject> tree;
+    BuildMimeParts(tree, queued, 4);
+    ASSERT_TRUE(tree);
+    std::string wire = "MIME-Version: 1.0\r\n";
+    for (TMimeObjectIterator lines(*tree); lines.HasMore();)
+        wire += Concat(lines.Next(), "\r\n");
+    const std::string parts = RunTool("/usr/bin/python3", {"-c", R"(
+import email, email.policy, sys
+message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+for part in message.walk():
+    if part.is_multipart():
+        continue
+    content = part.get_content()
+    print(part.get_content_type(), part.get_filename() or '-',
+          'link' if isinstance(content, str) and 'https://example.org/' in content else '-',
+          'bold' if isinstance(content, str) and ('<B>bold</B>' in content or '*bold*' in content) else '-')
+)"},
+                                      wire);
+    EXPECT_NE(parts.find("text/plain - - -"), std::string::npos) << parts;
+    EXPECT_NE(parts.find("text/html - link bold"), std::string::npos) << parts;
+    EXPECT_NE(parts.find("image/png"), std::string::npos) << parts;
+    EXPECT_NE(parts.find("notes.txt"), std::string::npos) << parts;
 }
 
 TEST_F(EditorTest, RotThirteenNeedsASelectionAndTurnsOnlyIt)
