@@ -261,11 +261,13 @@ void TEMailEditDlg::SetupMessage(int32_t parentRecord, int32_t record, int32_t s
     } else {
         recordNumber_ = -1;
         caption_ = "New EMail";
-        TAccountTable& accounts = GetAccountTable();
-        if (accounts.IsLoaded() && accounts.IsModified())
-            accounts.Save();
+        TAccountTable& shared = GetAccountTable();
+        if (shared.IsLoaded() && shared.IsModified())
+            shared.Save();
+        // Read apart from the shared table, whose records other windows may be holding.
+        TAccountTable accounts;
         accounts.Load();
-        message_.SetHeaderValue("From", GetCurrentAccount().user.emailAddress);
+        message_.SetHeaderValue("From", accounts.GetCurrentAccount().user.emailAddress);
         ApplyDefaultProperties();
     }
     OpenEncrypted();
@@ -469,9 +471,10 @@ void TEMailEditDlg::FillSignatureCombo()
     const int32_t defaultId = GetAccountById(accountId).user.signature;
     signature_->clear();
     signature_->addItem("No Signature", 0);
-    TSigTable& table = SignatureTable();
-    if (table.IsLoaded() && table.IsModified())
-        table.Save();
+    TSigTable& shared = SignatureTable();
+    if (shared.IsLoaded() && shared.IsModified())
+        shared.Save();
+    TSigTable table;
     table.Load();
     int chosen = 0;
     for (const TSignature& signature : table) {

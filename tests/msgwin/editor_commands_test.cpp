@@ -163,7 +163,6 @@ TEST_F(EditorTest, TheFromListShowsOnlyWithSeveralAccountsAndChoosesTheSender)
     work.user.emailAddress = "ann@work.example";
     work.user.replyTo = "desk@work.example  ";
     ASSERT_TRUE(GetAccountTable().Save());
-    // Opening an editor reads the accounts afresh: what was held of them before is gone.
     const int32_t workId = work.GetID();
     TEMailEditDlg& editor = Edit(-1, -1);
     QComboBox& from = *editor.findChild<QComboBox*>("from");
