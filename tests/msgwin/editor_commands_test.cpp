@@ -78,6 +78,16 @@ TEST_F(EditorTest, LinksToAddressesAndPlacesShowAsLinksAndRemovingOneKeepsItsTex
     // What follows a link is plain again.
     EXPECT_FALSE(formatAt(13).fontUnderline());
 
+    // Back at the end of a link after the caret went elsewhere, what is typed does not join it.
+    body.SetSelection(0, 0);
+    body.SetSelection(12, 12);
+    body.ReplaceSel("!");
+    EXPECT_EQ(body.FieldAt(12), 0);
+    EXPECT_FALSE(formatAt(12).fontUnderline());
+    EXPECT_EQ(body.GetFieldText(site), "our site");
+    body.SetSelection(12, 13);
+    body.ReplaceSel("");
+
     editor.RemoveLink(site);
     EXPECT_EQ(body.FieldAt(5), 0);
     EXPECT_FALSE(formatAt(5).fontUnderline());
