@@ -4,6 +4,7 @@
 #include "store/command_line_args.h"
 #include "support/ui/snapshot.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QTest>
@@ -159,6 +160,18 @@ TEST_F(EditorTest, TheSignatureIsAppendedWhenQueuedAndTakenOffWhenTheMessageIsOp
     EXPECT_EQ(again.GetRecordNumber(), record);
     EXPECT_EQ(BodyOf(Row(record)), "Hello, Bob\nAnn\nExample Ltd\n");
 
+    // The same in a rich body, whose positions count the control's own characters.
+    TEMailEditDlg& rich = Edit(-1, -1);
+    Type(rich, "Fat hello");
+    rich.GetTextControl()->SetSelection(0, 3);
+    rich.GetTextControl()->SetSelStyle(kStyleBold, true);
+    rich.findChild<QComboBox*>("signature")->setCurrentIndex(rich.findChild<QComboBox*>("signature")->findData(id));
+    rich.CmQueue();
+    ASSERT_TRUE(Row(rich.GetRecordNumber()).Body().IsTx());
+    TEMailEditDlg& richAgain = Edit(-1, rich.GetRecordNumber());
+    EXPECT_EQ(richAgain.GetTextControl()->GetText(), "Fat hello");
+    EXPECT_TRUE(richAgain.GetTextControl()->IsRichText());
+
     TEMailEditDlg& none = Edit(-1, -1);
     none.findChild<QComboBox*>("signature")->setCurrentIndex(0);
     Type(none, "Short");
@@ -226,6 +239,20 @@ TEST_F(EditorTest, TheCloseQuestionComesOnlyAfterChangesToTheBody)
     EXPECT_TRUE(editor.CanClose());
     EXPECT_FALSE(editor.IsModified());
     EXPECT_EQ(editor.GetRecordNumber(), -1);
+
+    // Yes, and then Yes to choosing a rich format: nothing is stored and the editor stays.
+    editor.GetTextControl()->SetSelection(0, 5);
+    editor.GetTextControl()->SetSelStyle(kStyleItalic, true);
+    for (QCheckBox* box : editor.findChildren<QCheckBox*>())
+        if (box->isChecked() && box->text() == "&HTML")
+            box->click();
+    prompter_.WillAnswer(Answer::Yes);
+    prompter_.WillAnswer(Answer::Yes);
+    EXPECT_FALSE(editor.CanClose());
+    EXPECT_EQ(editor.GetRecordNumber(), -1);
+    editor.GetTextControl()->SetSelection(0, 5);
+    editor.GetTextControl()->SetSelStyle(kStyleItalic, false);
+    editor.GetTextControl()->SetSelection(5, 5);
 
     QTest::keyClicks(editor.GetTextControl(), " more");
     prompter_.WillAnswer(Answer::Yes);
