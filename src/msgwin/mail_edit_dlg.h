@@ -120,7 +120,6 @@ private:
     void CmSpellCheck();
     void CmInsertTemplate();
     void CmPrint();
-    void CmFindReplace(bool replace);
     void UpdateTextFont();
     void EditLink(int field);
     void ShowLinkAddress(int field);

@@ -204,7 +204,6 @@ TEST_F(EditorTest, PlainTextGoesPlainAndRichTextAsksForAFormatWhenNoneIsChosen)
 
     // No format ticked: Yes lets the user choose one and stores nothing; No stores the words alone.
     TEMailEditDlg& unformatted = Edit(-1, -1);
-    unformatted.findChild<QCheckBox*>()->parentWidget();
     for (QCheckBox* box : unformatted.findChildren<QCheckBox*>())
         if (box->isChecked() && box->text() == "&HTML")
             box->click();
