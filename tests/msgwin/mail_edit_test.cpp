@@ -1,5 +1,6 @@
 #include "fhtool/ui/edit_box.h"
 #include "msgwin/editor_fixture.h"
+#include "online/send_mail.h"
 #include "services/config.h"
 #include "store/command_line_args.h"
 #include "support/ui/snapshot.h"
@@ -103,6 +104,8 @@ TEST_F(EditorTest, AForwardIsAnUnsentMessageOfItsOwnInTheOutBox)
 
     Field(forward, "to").SetText("dave@example.org");
     forward.CmQueue();
+    // Without AutoSend, queuing only stores.
+    EXPECT_EQ(qlSendMail::GetRunning(), nullptr);
     const TQuilMessage stored = Row(forward.GetRecordNumber());
     EXPECT_NE(forward.GetRecordNumber(), record);
     EXPECT_EQ(stored.Properties().cabinetCode, kOutBoxCode);
