@@ -17,7 +17,8 @@ struct TIndexEntry {
     std::string key;
     uint32_t record = 0;
 
-    auto operator<=>(const TIndexEntry&) const = default;
+    // The check takes the defaulted comparison's own 0 for a null pointer.
+    auto operator<=>(const TIndexEntry&) const = default; // NOLINT(modernize-use-nullptr)
 };
 
 class TCdxIndex;

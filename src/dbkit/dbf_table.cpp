@@ -100,7 +100,8 @@ std::string FieldHeader(std::vector<TFieldInfo>& fields, bool withIndex)
     header[kProductionIndexAt] = withIndex ? 1 : 0;
     for (size_t i = 0; i < fields.size(); ++i) {
         char* entry = header.data() + kFileHeader + kFieldEntry * i;
-        std::memcpy(entry, fields[i].name.data(), fields[i].name.size());
+        // The name takes at most 10 of its 11 bytes, and the header is zeroed, so it ends in a zero.
+        std::memcpy(entry, fields[i].name.data(), fields[i].name.size()); // NOLINT(bugprone-not-null-terminated-result)
         entry[11] = fields[i].type;
         StoreLittle<uint32_t>(entry + 12, static_cast<uint32_t>(fields[i].offset));
         entry[16] = static_cast<char>(fields[i].width);

@@ -419,7 +419,7 @@ private:
             const bool left = name != "TRIM" && name != "RTRIM";
             const bool right = name != "LTRIM";
             // A key has one width: the trimmed text is padded again, so only the blanks in front move.
-            return TextFunction(args, args[0]->width, [left, right](std::string s) {
+            return TextFunction(args, args[0]->width, [left, right](const std::string& s) {
                 std::string_view view = s;
                 if (left)
                     view = TrimLeft(view);
@@ -430,13 +430,13 @@ private:
         }
         if (name == "SUBSTR" || name == "LEFT" || name == "RIGHT") {
             const bool substr = name == "SUBSTR";
-            count(substr ? 2 : 2, substr ? 3 : 2);
+            count(2, substr ? 3 : 2);
             text(0);
             const int from = substr ? std::max(number(1), 1) - 1 : 0;
             int length = substr ? (args.size() == 3 ? number(2) : args[0]->width - from) : number(1);
             length = std::clamp(length, 0, std::max(args[0]->width - from, 0));
             const bool right = name == "RIGHT";
-            return TextFunction(args, length, [from, length, right](std::string s) {
+            return TextFunction(args, length, [from, length, right](const std::string& s) {
                 if (right) {
                     const std::string_view trimmed = TrimRight(s);
                     return std::string(trimmed.substr(trimmed.size() - std::min<size_t>(trimmed.size(), length)));
