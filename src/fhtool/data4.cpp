@@ -138,7 +138,7 @@ std::string Data4::CurrentKey()
     return key;
 }
 
-bool Data4::KeyStartsWith(std::string prefix)
+bool Data4::KeyStartsWith(const std::string& prefix)
 {
     if (!table_ || !table_->SelectedTag() || table_->IsEof())
         return false;
@@ -352,7 +352,7 @@ std::optional<TMemoLocation> Field4::MemoLocation() const
 
 std::string NextKeyValue(Data4& table, int width, const std::string& tag, const std::string& column)
 {
-    const std::string first = PadLeft("1", static_cast<size_t>(width));
+    std::string first = PadLeft("1", static_cast<size_t>(width));
     if (table.RecordCount() < 1)
         return first;
     const int32_t remembered = table.RecordNumber();
@@ -370,7 +370,7 @@ std::string NextKeyValue(Data4& table, int width, const std::string& tag, const 
     if (table.IsEof())
         return first;
     const int32_t lowest = table.FieldByName(column).GetLong();
-    const std::string next = Format("%0*ld", width, static_cast<long>(std::max(last, lowest)) + 1);
+    std::string next = Format("%0*ld", width, static_cast<long>(std::max(last, lowest)) + 1);
     if (remembered > 0 && remembered <= table.RecordCount())
         table.Go(remembered);
     return next;

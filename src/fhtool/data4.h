@@ -85,7 +85,7 @@ public:
     /// 1-based.
     virtual Field4 FieldByIndex(int column);
     virtual std::string CurrentKey();
-    virtual bool KeyStartsWith(std::string prefix);
+    virtual bool KeyStartsWith(const std::string& prefix);
     virtual void DeleteWhereKeyStartsWith(const std::string& key, const std::string& tag);
 
     int Seek(std::string_view key);

@@ -108,6 +108,7 @@ int TColListBox::GetColumnWidth(int index) const
 std::string TColListBox::GetColumnWidthsText() const
 {
     std::vector<std::string> widths;
+    widths.reserve(static_cast<size_t>(std::max(GetColumnCount(), 0)));
     for (int i = 0; i < GetColumnCount(); ++i)
         widths.push_back(std::to_string(GetColumnWidth(i) + 1));
     return Join(widths, " ");

@@ -303,7 +303,8 @@ void TSplitWindow::AddCommands()
 {
     const std::pair<Command, int> modes[] = {
         {Command::SplitMode1, 1}, {Command::SplitMode2, 2}, {Command::SplitMode3, 3}};
-    for (const auto& [id, mode] : modes) {
+    for (const auto& [id, splitMode] : modes) {
+        const int mode = splitMode;
         commands_.Add(id, [this, mode] { KeepingActivePane([this, mode] { Layout(mode); }); }).CheckedIf([this, mode] {
             return splitMode_ == mode;
         });
@@ -311,8 +312,8 @@ void TSplitWindow::AddCommands()
     commands_.Add(Command::ToggleHiddenPaneStrips, [this] { KeepingActivePane([this] { CmToggleOption(); }); })
         .CheckedIf([this] { return hiddenPaneStrips_; });
     const std::pair<Command, int> zooms[] = {{Command::ZoomPane1, 0}, {Command::ZoomPane2, 1}, {Command::ZoomPane3, 2}};
-    for (const auto& [id, index] : zooms)
-        commands_.Add(id, [this, index] { KeepingActivePane([this, index] { CmZoomPane(index); }); });
+    for (const auto& [id, pane] : zooms)
+        commands_.Add(id, [this, index = pane] { KeepingActivePane([this, index] { CmZoomPane(index); }); });
 }
 
 void TSplitWindow::KeepingActivePane(const std::function<void()>& command)

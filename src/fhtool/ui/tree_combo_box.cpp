@@ -46,7 +46,7 @@ private:
 
 TTreeItem* ItemOf(TRowModel::TItemData data)
 {
-    return reinterpret_cast<TTreeItem*>(data);
+    return reinterpret_cast<TTreeItem*>(data); // NOLINT(performance-no-int-to-ptr): a row's data is its item
 }
 
 } // namespace

@@ -18,7 +18,7 @@ constexpr int kImagePadding = 4;
 
 TTreeItem* ItemOf(TRowModel::TItemData data)
 {
-    return reinterpret_cast<TTreeItem*>(data);
+    return reinterpret_cast<TTreeItem*>(data); // NOLINT(performance-no-int-to-ptr): a row's data is its item
 }
 
 TRowModel::TItemData DataOf(const TTreeItem* item)

@@ -20,6 +20,7 @@ namespace {
 QByteArray EncodeIds(const std::vector<int32_t>& ids)
 {
     std::vector<std::string> numbers;
+    numbers.reserve(ids.size());
     for (const int32_t id : ids)
         numbers.push_back(std::to_string(id));
     return QByteArray::fromStdString(Join(numbers, " "));
