@@ -428,7 +428,7 @@ void TTXPage::FillPapers(const TTXPageLayout& layout)
 void TTXPage::accept()
 {
     const auto twips = [](const QDoubleSpinBox* box) {
-        return static_cast<int16_t>(box->value() * kTwipsPerInch + 0.5);
+        return static_cast<int16_t>(std::lround(box->value() * kTwipsPerInch));
     };
     TTXPageLayout read = layout_;
     read.pageWidth = twips(width_);

@@ -135,7 +135,7 @@ bool TVTSpellModule::Load()
     try {
         TModule module("spell");
         Bind(module);
-        module_.emplace(std::move(module));
+        module_.emplace(module);
         return true;
     } catch (const TModuleError&) {
         *this = TVTSpellModule();

@@ -68,6 +68,8 @@ public:
     virtual void SetWindowFont(const QFont& font, bool redraw);
     /// The id of the new object, 0 when nothing was inserted.
     virtual int32_t InsertObjectWindow(QWidget* /*object*/, int64_t /*position*/, uint16_t /*flag*/) { return 0; }
+    // The control that overrides these takes its strings by value and keeps them.
+    // NOLINTBEGIN(performance-unnecessary-value-param)
     virtual int32_t InsertString(std::string /*text*/, uint16_t /*mode*/) { return 0; }
     virtual int32_t InsertFileObject(std::string /*file*/, const char* /*caption*/, int64_t /*position*/,
                                      uint16_t /*flag*/)
@@ -78,6 +80,7 @@ public:
     virtual int GetZoomStep() const { return 100; }
     virtual void SetZoom(int /*value*/) {}
     virtual void CheckSpelling(std::string /*custom*/, std::string /*standard*/) {}
+    // NOLINTEND(performance-unnecessary-value-param)
     virtual bool ChooseTextColor() { return false; }
 
     /// Asks for a zoom factor from 10 to 400 and applies it.

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTextBlock>
 
+#include <cmath>
+
 namespace quillet {
 namespace {
 
@@ -73,8 +75,9 @@ TTXButtonBar::TTXButtonBar(TTX& control, QWidget* parent) : QToolBar("Format", p
     connect(underline_, &QAction::triggered, this, [this](bool on) { control_->SetSelStyle(kStyleUnderline, on); });
     const std::pair<QAction*, Qt::Alignment> aligns[] = {
         {left_, Qt::AlignLeft}, {centre_, Qt::AlignHCenter}, {right_, Qt::AlignRight}, {justify_, Qt::AlignJustify}};
-    for (const auto& [action, alignment] : aligns)
-        connect(action, &QAction::triggered, this, [this, alignment] { control_->SetParagraphAlignment(alignment); });
+    for (const auto& [action, align] : aligns)
+        connect(action, &QAction::triggered, this,
+                [this, alignment = align] { control_->SetParagraphAlignment(alignment); });
     connect(colour_, &QAction::triggered, this, [this] { control_->ChooseTextColor(); });
     connect(bullet_, &QAction::triggered, this, [this] { control_->InsertBullet(); });
     connect(link_, &QAction::triggered, this, [this] { DispatchCommand(Command::WebLink, control_); });
@@ -121,7 +124,7 @@ void TTXButtonBar::UpdateFromControl()
     const QSignalBlocker blockFace(face_);
     const QSignalBlocker blockSize(size_);
     face_->setCurrentFont(font);
-    size_->setEditText(QString::number(static_cast<int>(font.pointSizeF() + 0.5)));
+    size_->setEditText(QString::number(static_cast<int>(std::lround(font.pointSizeF()))));
     bold_->setChecked(font.weight() >= QFont::DemiBold);
     italic_->setChecked(font.italic());
     underline_->setChecked(font.underline());

@@ -263,7 +263,7 @@ void ApplyCharFormat(TParser_TX& writer, const QTextCharFormat& format, const QF
     TTXTextBlock& block = writer.Block();
     block.SetFaceName(FromQ(font.family()));
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : base.pointSizeF();
-    block.SetSize(static_cast<int>(points + 0.5));
+    block.SetSize(static_cast<int>(std::lround(points)));
     block.SetBold(font.weight() >= QFont::DemiBold);
     block.SetItalic(font.italic());
     block.SetUnderline(font.underline());
