@@ -84,7 +84,7 @@ std::string NextAddressId(Data4& addr)
 std::string TAddressIdSequence::Next()
 {
     if (last_ == 0) {
-        const std::string id = NextAddressId(addr_);
+        std::string id = NextAddressId(addr_);
         last_ = ParseLong(id);
         return id;
     }

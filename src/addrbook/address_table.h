@@ -74,7 +74,7 @@ std::string NextAddressId(Data4& addr);
 /// New IDs for a run of rows that nothing else adds rows between, such as one import: the table is asked once.
 class TAddressIdSequence {
 public:
-    explicit TAddressIdSequence(Data4 addr) : addr_(std::move(addr)) {}
+    explicit TAddressIdSequence(const Data4& addr) : addr_(addr) {}
     std::string Next();
 
 private:
@@ -126,7 +126,7 @@ class TAddressTableBaseIterator;
 /// next find or step.
 class TAddressTableBase {
 public:
-    explicit TAddressTableBase(Data4 addr) : addr_(std::move(addr)) {}
+    explicit TAddressTableBase(const Data4& addr) : addr_(addr) {}
 
     int32_t GetCount() const { return addr_.RecordCount(); }
     /// The numeric value of the next free ID.

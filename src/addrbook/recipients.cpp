@@ -54,7 +54,7 @@ void ForEachEntry(std::string_view entries, Each each)
 
 } // namespace
 
-std::string ResolveRecipient(TAddressTables& tables, std::string entry, bool expand)
+std::string ResolveRecipient(TAddressTables& tables, const std::string& entry, bool expand)
 {
     std::vector<std::string> path;
     return Resolve(tables, entry, expand, path);

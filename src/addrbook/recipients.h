@@ -16,7 +16,7 @@ namespace quillet {
 
 /// The INTERNET text of the entry, a group's quoted name, or with `expand` its members joined by ","; empty when the
 /// entry names no row. A group met again inside itself adds nothing.
-std::string ResolveRecipient(TAddressTables& tables, std::string entry, bool expand);
+std::string ResolveRecipient(TAddressTables& tables, const std::string& entry, bool expand);
 
 /// The resolved entries joined by ","; gives how many resolved to some text.
 int ResolveRecipientList(TAddressTables& tables, std::string_view entries, std::string& output, bool expand);

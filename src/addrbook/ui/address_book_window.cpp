@@ -190,7 +190,7 @@ void TAddrListBox::DrawCell(QPainter& painter, int row, int column, const QRect&
 
 // --- The window ---
 
-TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, TAddressTables tables)
+TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, const TAddressTables& tables)
     : TPropertyDialog(parent, "Address Book"),
       books_(books),
       tables_(tables),

@@ -103,7 +103,7 @@ public:
         IdFind = 116,
     };
 
-    TAddrBookDlg(QWidget* parent, TAddressBookTable& books, TAddressTables tables);
+    TAddrBookDlg(QWidget* parent, TAddressBookTable& books, const TAddressTables& tables);
 
     /// The page shown first by every window from now on; an index outside the pages shows the first.
     static void SetStartPage(int index);

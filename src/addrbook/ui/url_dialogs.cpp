@@ -271,6 +271,7 @@ void TEditURLDlg::accept()
     url_ = Trimmed(address_->currentText());
     description_ = Trimmed(text_->text());
     std::vector<std::string> listed;
+    listed.reserve(static_cast<size_t>(address_->count()));
     for (int row = 0; row < address_->count(); ++row)
         listed.push_back(FromQ(address_->itemText(row)));
     WriteUrlHistory(listed, url_);
