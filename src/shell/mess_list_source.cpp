@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -275,6 +277,80 @@ int32_t TVMessData4DB2::Step(int count)
         return -1;
     SeekLastOf(first_);
     return CurrentOrNone();
+}
+
+void TVDBMessArray::AddRecord(int32_t record)
+{
+    ids_.push_back(record);
+    if (ids_.size() == 1)
+        SetCurrent(0);
+}
+
+void TVDBMessArray::SetCurrent(int64_t index)
+{
+    if (index < 0 || index >= static_cast<int64_t>(ids_.size())) {
+        current_ = -1;
+        return;
+    }
+    current_ = static_cast<int>(index);
+    const int32_t record = ids_[static_cast<size_t>(index)];
+    if (table_->IsValidRecord(record))
+        table_->Go(record);
+}
+
+int32_t TVDBMessArray::CurrentId()
+{
+    if (current_ < 0 || current_ >= static_cast<int>(ids_.size()))
+        return -1;
+    return ids_[static_cast<size_t>(current_)];
+}
+
+int TVDBMessArray::ScrollPos()
+{
+    if (ids_.empty() || current_ < 0)
+        return 0;
+    return static_cast<int>(static_cast<int64_t>(current_) * 1000 / static_cast<int64_t>(ids_.size()));
+}
+
+int32_t TVDBMessArray::GoRecord(int32_t id)
+{
+    // The rows ask in order, so the current entry and the one after it are looked at first.
+    const size_t at = current_ >= 0 ? static_cast<size_t>(current_) : 0;
+    for (const size_t near : {at, at + 1}) {
+        if (near < ids_.size() && ids_[near] == id) {
+            SetCurrent(static_cast<int64_t>(near));
+            return CurrentId();
+        }
+    }
+    const auto found = std::find(ids_.begin(), ids_.end(), id);
+    SetCurrent(found == ids_.end() ? -1 : found - ids_.begin());
+    return CurrentId();
+}
+
+int32_t TVDBMessArray::SetScrollPos(int thousandths)
+{
+    SetCurrent(static_cast<int64_t>(thousandths) * static_cast<int64_t>(ids_.size()) / 1000);
+    return ScrollPos();
+}
+
+int32_t TVDBMessArray::First()
+{
+    SetCurrent(0);
+    return CurrentId();
+}
+
+int32_t TVDBMessArray::Last()
+{
+    SetCurrent(static_cast<int64_t>(ids_.size()) - 1);
+    return CurrentId();
+}
+
+int32_t TVDBMessArray::Move(int delta)
+{
+    if (current_ < 0)
+        return -1;
+    SetCurrent(static_cast<int64_t>(current_) + delta);
+    return CurrentId();
 }
 
 } // namespace quillet

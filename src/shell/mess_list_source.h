@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace quillet {
 
@@ -99,6 +100,35 @@ private:
     std::string first_;
     std::string second_;
     bool descending_ = false;
+};
+
+/// The message rows of a list of records, in the order they were added: the results of a search.
+class TVDBMessArray : public TVMessDB2 {
+public:
+    explicit TVDBMessArray(Data4Mess& table) : TVMessDB2(table) {}
+
+    /// Appends the record; the first one added becomes the current one.
+    void AddRecord(int32_t record);
+    size_t GetCount() const { return ids_.size(); }
+    const std::vector<int32_t>& GetIds() const { return ids_; }
+
+    int32_t CurrentId() override;
+    int ScrollPos() override;
+    int32_t GoRecord(int32_t id) override;
+    int32_t Next() override { return Move(1); }
+    int32_t Previous() override { return Move(-1); }
+    int32_t SetScrollPos(int thousandths) override;
+    int32_t First() override;
+    int32_t Last() override;
+    /// Steps through the list by the delta; the record reached, -1 past either end.
+    int32_t Move(int delta);
+
+private:
+    /// Makes the entry current and puts the table on its record; an index outside the list leaves none current.
+    void SetCurrent(int64_t index);
+
+    std::vector<int32_t> ids_;
+    int current_ = 0;
 };
 
 } // namespace quillet

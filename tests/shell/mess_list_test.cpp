@@ -382,12 +382,10 @@ TEST_F(FrameTest, ClosingSavesTheLayout)
     ASSERT_TRUE(DispatchCommand(Command::StatusBar, frame_.get()));
     frame_->close();
     EXPECT_EQ(TQuilletConfig::GetInt("Show", "StatusBar", 1), 0);
-    EXPECT_THAT(TQuilletConfig::GetString("Windows", TSkeinSDIFrame::kPlacementKey), testing::Not(IsEmpty()));
+    EXPECT_THAT(TQuilletConfig::GetString("Windows", TFCBrowseChild::kPlacementKey), testing::Not(IsEmpty()));
     EXPECT_THAT(TQuilletConfig::GetString("FCWinTools3", "Messages"), testing::StartsWith("1 "));
-    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), IsEmpty())
-        << "the list keeps its widths until it goes";
-    frame_.reset();
-    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), testing::Not(IsEmpty()));
+    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TFCBrowseChild::kColumnWidthsKey),
+                testing::StartsWith("19 21 "));
 }
 
 TEST_F(FrameTest, SendingWithAnEmptyOutBoxSaysSoAndStartsNothing)
