@@ -26,6 +26,7 @@
 #include "setup/new_message_wizard.h"
 #include "setup/preferences_dialog.h"
 #include "shell/frame_menu.h"
+#include "shell/maintenance_commands.h"
 #include "shell/panes.h"
 #include "shell/signature_source.h"
 #include "shell/startup_hooks.h"
@@ -270,6 +271,7 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::PrintSetup, [this] { RunPrintSetup(this); }).EnabledIf(&IsPrinterUsable);
     commands_.Add(Command::PageSetup, [this] { RunPageSetup(this); });
+    AddStoreCommands(commands_, *this, skein_);
 }
 
 void TSkeinSDIFrame::CmCheckMail()
