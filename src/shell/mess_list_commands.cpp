@@ -12,6 +12,7 @@
 #include "store/message_to_mime.h"
 #include "store/quil_message.h"
 #include "store/skein.h"
+#include "store/ui/cabinet_dialogs.h"
 #include "store/ui/print_mess.h"
 #include "store/uudecode.h"
 
@@ -75,7 +76,7 @@ std::string ExportText(TQuilMessage& message)
 
 TCabinetChooser& CabinetChooser()
 {
-    static TCabinetChooser chooser;
+    static TCabinetChooser chooser = BrowseForFilingCabinet;
     return chooser;
 }
 
@@ -83,7 +84,7 @@ TCabinetChooser& CabinetChooser()
 
 void SetCabinetChooser(TCabinetChooser chooser)
 {
-    CabinetChooser() = std::move(chooser);
+    CabinetChooser() = chooser ? std::move(chooser) : TCabinetChooser(BrowseForFilingCabinet);
 }
 
 const TCabinetChooser& GetCabinetChooser()
@@ -98,9 +99,7 @@ void TMessListWin::AddMessageCommands()
     commands_.Add(Command::DeleteMessages, this, &TMessListWin::CmDelete)
         .EnabledIf(hasSelection)
         .Updates([this](TCommandState& state) { state.text = cabinetCode_ == kTrashCode ? "Undelete" : "Delete"; });
-    commands_.Add(Command::MoveMessages, this, &TMessListWin::CmMove).EnabledIf([selectionOutsideTrash] {
-        return selectionOutsideTrash() && GetCabinetChooser();
-    });
+    commands_.Add(Command::MoveMessages, this, &TMessListWin::CmMove).EnabledIf(selectionOutsideTrash);
     commands_.Add(Command::Print, this, &TMessListWin::PrintSelected).EnabledIf(hasSelection);
     commands_.Add(Command::Export, this, &TMessListWin::CmExport).EnabledIf(hasSelection);
     commands_.Add(Command::Resend, this, &TMessListWin::CmResend)
@@ -167,8 +166,6 @@ bool TMessListWin::MoveSelectedTo(std::string_view code)
 
 void TMessListWin::CmMove()
 {
-    if (!GetCabinetChooser())
-        return;
     const std::string code(TrimRight(GetCabinetChooser()("Move Messages to Cabinet ?")));
     if (!code.empty() && code != cabinetCode_)
         MoveSelectedTo(code);

@@ -20,8 +20,8 @@ class TSkein;
 
 /// Asks the user for a cabinet to move messages to: the code, empty when none was chosen.
 using TCabinetChooser = std::function<std::string(std::string_view caption)>;
+/// The cabinet dialog unless another is set; null sets the dialog again.
 void SetCabinetChooser(TCabinetChooser chooser);
-/// Null until one is set.
 const TCabinetChooser& GetCabinetChooser();
 
 /// The "Messages" pane: the messages of the chosen cabinet in the chosen order, narrowed by a filter, and the

@@ -168,7 +168,6 @@ TEST_F(ListCommandsTest, MoveTakesTheChosenCabinetAndRefusesTheListedOne)
     const int32_t first = Append("First");
     const int32_t second = Append("Second");
     Build();
-    EXPECT_FALSE(QueryCommand(Command::MoveMessages, &List().GetList()).enabled) << "no chooser, no move";
     std::vector<std::string> answers = {"", std::string(kInBoxCode), "TRSH  "};
     SetCabinetChooser([&answers](std::string_view caption) {
         EXPECT_EQ(caption, "Move Messages to Cabinet ?");
