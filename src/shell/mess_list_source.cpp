@@ -1,13 +1,17 @@
 #include "shell/mess_list_source.h"
 
+#include "addrbook/address_table.h"
+#include "addrbook/recipients.h"
 #include "fhtool/ui/window_helpers.h"
 #include "platform/date_time.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/ui/icons.h"
+#include "store/command_line_args.h"
 #include "store/data4mess.h"
 #include "store/mess_cache.h"
 #include "store/quil_message.h"
+#include "store/skein.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -20,6 +24,22 @@ namespace {
 
 constexpr int kHeldFlag = 4;
 constexpr double kPerMille = 1000.0;
+
+/// The To text of an outgoing message, followed by its address-book entries resolved without opening groups.
+std::string RecipientText(const TQuilMessage& message)
+{
+    std::string text = message.GetHeaderValue("To");
+    const std::string& entries = message.To().GetEntries();
+    TSkein* skein = TSkein::Instance();
+    if (Trim(entries).empty() || !skein)
+        return text;
+    TAddressTables tables{skein->GetAddressTable(), skein->GetGroupTable()};
+    std::string resolved;
+    ResolveRecipientList(tables, entries, resolved, false);
+    if (resolved.empty())
+        return text;
+    return text.empty() ? resolved : text + ", " + resolved;
+}
 
 } // namespace
 
@@ -57,7 +77,7 @@ std::string TVMessDB2::CellText(int column)
         const std::string subject(Trim(message.GetHeaderValue("Subject")));
         return subject.empty() ? "<no subject>" : subject;
     }
-    case 1: return message.IsIncoming() ? message.GetHeaderValue("From") : message.GetHeaderValue("To");
+    case 1: return message.IsIncoming() ? message.GetHeaderValue("From") : RecipientText(message);
     case 2: {
         const TTime sent = message.GetSentTime();
         return sent.IsValid() ? FormatShortDate(sent.Local().date) : std::string();
@@ -72,13 +92,17 @@ TMessListCacheItem& TVMessDB2::CurrentItem()
     if (TMessListCacheItem* item = TMessListCache::Get().Find(record))
         return *item;
     TMessListCacheItem item;
-    for (int column = 0; column < TMessListCacheItem::kTextColumns; ++column)
-        item.texts[column] = CellText(column);
     const TMessCacheRef ref(record, true);
     if (ref) {
         const TQuilMessage& message = ref.Get();
         item.attachments = static_cast<int>(message.GetAttachmentCount()) - message.GetFlaggedAttachmentCount();
     }
+    if (!GetCommandLineArgs().noHighlightRules && highlightRules_.Count() > 0)
+        item.action = FindRecordAction(highlightRules_, *table_, record);
+    for (int column = 0; column < TMessListCacheItem::kTextColumns; ++column)
+        item.texts[column] = CellText(column);
+    if (item.action.flags == ActPrefix)
+        item.texts[0] = item.action.prefix + item.texts[0];
     return TMessListCache::Get().Add(record, std::move(item));
 }
 
@@ -109,7 +133,13 @@ bool TVMessDB2::CellPaint(int column, QPainter& painter, const QRect& cell, bool
     QFont font = painter.font();
     font.setBold(unread && !outgoing && column == SubjectColumn);
     painter.setFont(font);
-    const QRect area = cell.adjusted(4, 0, -2, 0);
+    QRect area = cell.adjusted(4, 0, -2, 0);
+    if (column == SubjectColumn && item.action.flags == ActHighlight) {
+        const uint32_t colour = item.action.colour;
+        const QRect square(cell.left(), cell.top(), cell.height(), cell.height());
+        painter.fillRect(square, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        area.setLeft(square.right() + 3);
+    }
     if (item.widths[index] != area.width()) {
         item.fitted[index] = FitTextWithEllipsis(item.texts[index], painter.fontMetrics(), area.width());
         item.widths[index] = area.width();
@@ -121,6 +151,13 @@ bool TVMessDB2::CellPaint(int column, QPainter& painter, const QRect& cell, bool
         painter.drawLine(cell.left(), middle, cell.right(), middle);
     }
     return true;
+}
+
+void TVMessDB2::SetHighlighting(bool on)
+{
+    highlightRules_.Clear();
+    if (on)
+        highlightRules_.LoadHighlightRules();
 }
 
 bool TVMessData4DB2::SetSecondPrefix(std::string_view prefix)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fhtool/ui/vlistbox2.h"
+#include "rules/rules.h"
 
 #include <cstdint>
 #include <map>
@@ -14,6 +15,8 @@ class Data4Mess;
 /// One formatted row of a message list: what painting it needs that is not in the table's columns.
 struct TMessListCacheItem {
     static constexpr int kTextColumns = 3;
+    /// What the list's highlight rules do to the row.
+    TMessAction action;
     std::string texts[kTextColumns];
     std::string fitted[kTextColumns];
     int widths[kTextColumns] = {-1, -1, -1};
@@ -54,8 +57,14 @@ public:
     std::string CellText(int column) override;
     bool CellPaint(int column, QPainter& painter, const QRect& cell, bool selected, bool focused) override;
 
+    /// This list's own copy of the highlight rules; empty for none.
+    TMessClassManager& GetHighlightRules() { return highlightRules_; }
+    /// Loads the highlight rules when the cabinet's rows are highlighted, else empties them.
+    void SetHighlighting(bool on);
+
 protected:
     Data4Mess* table_;
+    TMessClassManager highlightRules_;
 
 private:
     TMessListCacheItem& CurrentItem();

@@ -8,6 +8,7 @@
 #include "shell/mess_list_source.h"
 #include "store/filing_cabinet.h"
 #include "store/skein.h"
+#include "store/store_utilities.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -66,6 +67,8 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     });
     TWindowNotifier::AddWindow(this, Notice::UpdateHighlight, [this](const TNotice&) {
         TMessListCache::Get().Flush();
+        if (auto* rows = dynamic_cast<TVMessDB2*>(list_->GetDataSource()))
+            rows->SetHighlighting(GetCabinetHighlight(cabinetCode_));
         list_->viewport()->update();
     });
     // After a purge the record numbers are new: the rows are listed again from the table.
@@ -221,6 +224,7 @@ void TMessListWin::ApplyView(const std::string& prefix, const std::string& tag)
     auto* source = new TVMessData4DB2(skein_.GetMessageTable());
     source->SetSecondPrefix(second);
     source->SetRange(first, tag);
+    source->SetHighlighting(GetCabinetHighlight(cabinetCode_));
     list_->SetDataSource(source);
 }
 
