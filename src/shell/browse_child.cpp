@@ -157,13 +157,13 @@ void TBrowseChild::RestoreLayout(std::string_view text)
     split_->Layout(values[0], values[1], values[2]);
 }
 
-void TBrowseChild::showEvent(QShowEvent* event)
+void TBrowseChild::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (!harbour_) {
+    if (visible && !harbour_) {
         harbour_ = std::make_unique<TMemHarbor>(*this);
         BuildToolBars();
     }
+    QMainWindow::setVisible(visible);
 }
 
 void TBrowseChild::AddToolBars(std::string_view section, std::span<const TToolBarTable> tables)

@@ -66,7 +66,8 @@ protected:
     virtual void CleanupWindow();
     void RunCleanup();
 
-    void showEvent(QShowEvent* event) override;
+    /// The tool bars are built as the window is first shown, before it appears.
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -163,7 +163,6 @@ TMessFindDialog::TMessFindDialog(TMessListWin& listWindow, TVDragListBox2& list)
     setObjectName("findDialog");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowFlag(Qt::Tool);
     SetControlId(*text_, IdText);
     text_->setToolTip("Search Text");
     SetControlId(*otherFields_, IdOtherFieldNames);

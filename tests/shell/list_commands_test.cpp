@@ -14,6 +14,7 @@
 #include "store/mailbox_import.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
+#include "support/ui/snapshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -284,6 +285,7 @@ TEST_F(FindTest, StepModeMovesToEachMatchAndSaysWhenThereIsNoMore)
     const int32_t newer = AppendWithBody("Newer", "about Lunch");
     Build();
     TMessFindDialog& dialog = OpenFind();
+    Snapshot(dialog, "find-dialog");
     EXPECT_TRUE(dialog.GetCheck(TMessFindDialog::IdAll).isChecked());
     EXPECT_FALSE(dialog.GetFindNextButton().isEnabled());
 
