@@ -161,12 +161,13 @@ void BM_StartWithBigInBox(benchmark::State& state)
 }
 BENCHMARK(BM_StartWithBigInBox)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// The main window, shown and filled, kept for the benchmarks that work in it.
+/// The main window, shown and filled, kept for the benchmarks that work in it. It lives until the process ends,
+/// past the application object, so it is never destroyed.
 TSkeinSDIFrame& OpenFrame()
 {
-    static std::unique_ptr<TSkeinSDIFrame> frame;
+    static TSkeinSDIFrame* frame = nullptr;
     if (!frame) {
-        frame = std::make_unique<TSkeinSDIFrame>(TBigMailbox::Get().Skein());
+        frame = new TSkeinSDIFrame(TBigMailbox::Get().Skein());
         frame->show();
         TVListBox2& list = frame->GetMessageList()->GetList();
         WaitFor([&] { return list.GetCount() > 0 && !list.IsFilling(); });

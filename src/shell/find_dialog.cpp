@@ -1,6 +1,7 @@
 #include "shell/find_dialog.h"
 
 #include "fhtool/ui/edit_box.h"
+#include "platform/file.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -11,6 +12,8 @@
 #include "shell/mess_list_source.h"
 #include "shell/mess_list_win.h"
 #include "store/data4mess.h"
+#include "store/mess_cache.h"
+#include "store/quil_message.h"
 #include "store/skein.h"
 
 #include <QCheckBox>
@@ -69,10 +72,65 @@ private:
     QElapsedTimer clock_;
 };
 
-/// Whether the table's row at the record matches the criterion.
-bool Matches(Data4Mess& table, int32_t record)
+/// Tests the messages of a search against the find criterion as the rules test them. A message that is not cached is
+/// read without entering the cache, and a plain body is read straight from the memo file, which stays open for the
+/// whole search.
+class TFindScanner {
+public:
+    bool Matches(Data4Mess& table, int32_t record);
+
+private:
+    bool BodyMatches(TQuilMessBody& body, const TMessRule& criterion);
+
+    TQuilMessage message_;
+    Path memoPath_;
+    std::optional<TFile> memo_;
+    std::string bytes_;
+};
+
+bool TFindScanner::Matches(Data4Mess& table, int32_t record)
 {
-    return table.Go(record) == 0 && GetFindCriterion().MatchRecord(table);
+    if (table.Go(record) != 0)
+        return false;
+    const TMessRule& criterion = GetFindCriterion();
+    if (criterion.text.empty())
+        return true;
+    TQuilMessage* message = nullptr;
+    if (const TMessCache* cached = FindMessCache(record)) {
+        message = cached->message.get();
+    } else {
+        if (!table.ReadMessage(message_))
+            return false;
+        message = &message_;
+    }
+    if (message->Body().HasContent() && (criterion.flags & (RuleBody | RuleAll)) != 0 &&
+        BodyMatches(message->Body(), criterion))
+        return true;
+    return criterion.MatchFields(*message);
+}
+
+bool TFindScanner::BodyMatches(TQuilMessBody& body, const TMessRule& criterion)
+{
+    // A text of one line is found in the whole body only where it lies within a line.
+    const bool direct = body.IsReferenced() && !body.IsTx() && criterion.text.find('\n') == std::string::npos;
+    if (direct) {
+        try {
+            if (!memo_ || memoPath_ != body.GetFile()) {
+                memo_.emplace(body.GetFile(), TFile::Mode::Read);
+                memoPath_ = body.GetFile();
+            }
+            bytes_.resize(body.GetLength());
+            if (memo_->ReadAt(static_cast<uint64_t>(body.GetFileOffset()), bytes_) == bytes_.size())
+                return ContainsNoCase(bytes_, criterion.text);
+        } catch (const TFileError&) {
+            memo_.reset();
+        }
+    }
+    const std::unique_ptr<std::istream> stream = body.OpenTextStream(false);
+    for (std::string line; stream && std::getline(*stream, line);)
+        if (ContainsNoCase(line, criterion.text))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -89,12 +147,13 @@ bool FindNextMatch(TMessListWin& listWindow, TVListBox2& list, int startRow)
     const TProgressScope progress(kSearching, kGaugeFirst, kGaugeLast);
     int32_t record = startRow < 0 ? list.GetCurrentRecordId() : list.GetRecordIdAt(startRow);
     Data4Mess& table = listWindow.GetSkein().GetMessageTable();
+    TFindScanner scanner;
     TEventSlicer slicer;
     while (record > 0 && !IsProgressCancelled()) {
         TVDB2* source = list.GetDataSource();
         if (!source)
             return false;
-        if (Matches(table, record)) {
+        if (scanner.Matches(table, record)) {
             QPointer<TMessListWin> window(&listWindow);
             QTimer::singleShot(0, &listWindow, [window, record] {
                 if (window)
@@ -126,9 +185,10 @@ int FindAllMatches(TMessListWin& listWindow, TVListBox2& list)
     {
         const TProgressScope progress(kSearching, kGaugeFirst, kGaugeLast);
         SetProgressText("Found 0");
+        TFindScanner scanner;
         TEventSlicer slicer;
         for (int32_t record = source->First(); record > 0 && !IsProgressCancelled();) {
-            if (Matches(table, record)) {
+            if (scanner.Matches(table, record)) {
                 found->AddRecord(record);
                 SetProgressText(Format("Found %4d", static_cast<int>(found->GetCount())));
             }
