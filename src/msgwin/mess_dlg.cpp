@@ -70,6 +70,20 @@ THeaderMetrics& HeaderMetrics()
     return metrics;
 }
 
+/// The text of a body as the plain viewer reads it: a stored text ends in a zero, which is no part of it.
+class TBodyTextData : public TBigStaticData {
+public:
+    using TBigStaticData::TBigStaticData;
+
+    int64_t ReadParagraph(std::string& text, int64_t& end, int64_t position) override
+    {
+        const int64_t start = TBigStaticData::ReadParagraph(text, end, position);
+        while (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        return start;
+    }
+};
+
 QLineEdit* MakeField(QWidget* parent, const char* name)
 {
     auto* field = new QLineEdit(parent);
@@ -141,7 +155,7 @@ void TMessDlg::BuildChildren()
     plain_ = new TTXBigStatic(this);
     plain_->setObjectName("plainViewer");
     plain_->setProperty("controlId", kPlainViewerId);
-    plain_->SetViewerFont(GetMessageFont(), false);
+    plain_->SetWindowFont(GetMessageFont(), false);
     plain_->SetLauncher([](const std::string& url) { LaunchUrl(url); });
     current_ = plain_;
 
@@ -287,10 +301,7 @@ void TMessDlg::RenderMessage(TQuilMessage& message)
 void TMessDlg::RenderRich(TQuilMessage& message, TQuilMessBody& body)
 {
     rich_->setUpdatesEnabled(false);
-    std::string document = body.GetBytes();
-    while (!document.empty() && document.back() == '\0')
-        document.pop_back();
-    rich_->SetTXDocument(document);
+    rich_->SetTXDocument(body.GetBytes());
     if (allFields_) {
         // The header block stands above the body, protected from the caret.
         rich_->SetSelection(0, 0);
@@ -306,7 +317,7 @@ void TMessDlg::RenderRich(TQuilMessage& message, TQuilMessBody& body)
 
 void TMessDlg::RenderPlain(TQuilMessage& message, TQuilMessBody& body)
 {
-    plain_->SetSource(new TBigStaticData(body.OpenTextStream(false)), true);
+    plain_->SetSource(new TBodyTextData(body.OpenTextStream(false)), true);
     if (allFields_) {
         // Each line goes in front of the ones before it: the first line sits on the body, with a rule under it.
         std::istringstream lines(message.GetHeaderBlock());
@@ -380,7 +391,7 @@ void TMessDlg::ApplyHeaderState()
 
 void TMessDlg::UpdateTextFont()
 {
-    plain_->SetViewerFont(GetMessageFont(), true);
+    plain_->SetWindowFont(GetMessageFont(), true);
 }
 
 void TMessDlg::EvRecordChanged(int32_t record)
