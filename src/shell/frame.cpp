@@ -7,6 +7,7 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "fhtool/ui/tool_bars.h"
+#include "msgwin/edit_frame.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
@@ -214,6 +215,7 @@ void TSkeinSDIFrame::AddMailCommands()
 {
     const auto noGetSession = [] { return qlGetMail::GetRunning() == nullptr; };
     const auto noSendSession = [] { return qlSendMail::GetRunning() == nullptr; };
+    commands_.Add(Command::NewEMail, [this] { OpenNewMailEditor(this); });
     commands_.Add(Command::CheckMail, this, &TSkeinSDIFrame::CmCheckMail).EnabledIf(noGetSession);
     commands_.Add(Command::GetMailHeaders, this, &TSkeinSDIFrame::CmGetMailHeaders).EnabledIf(noGetSession);
     commands_

@@ -1,6 +1,7 @@
 #include "fhtool/ui/edit_box.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
+#include "msgwin/mess_dlg.h"
 #include "platform/file.h"
 #include "rules/rules.h"
 #include "services/notifier.h"

@@ -15,6 +15,9 @@ namespace quillet {
 bool OpenUrlWithDesktop(const QUrl& url);
 /// Opens a file in the program that the desktop has for its type.
 bool OpenFileWithDesktop(const Path& file);
+/// The name of the program that the desktop opens files of this one's type with, as its desktop entry gives it;
+/// empty when the desktop has none for the type.
+std::string FindDesktopProgram(const Path& file);
 /// Starts a program, detached, with these arguments; false when it could not be started.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 /// A file as an argument for another program: absolute, so that it can never be read as an option.
