@@ -99,7 +99,9 @@ bool TFindScanner::Matches(Data4Mess& table, int32_t record)
     if (const TMessCache* cached = FindMessCache(record)) {
         message = cached->message.get();
     } else {
-        if (!table.ReadMessage(message_))
+        // Bodies alone need no header fields.
+        const bool bodyOnly = (criterion.flags & (RuleAll | RuleFields)) == 0;
+        if (!(bodyOnly ? table.ReadBodyOnly(message_) : table.ReadMessage(message_)))
             return false;
         message = &message_;
     }
@@ -112,8 +114,10 @@ bool TFindScanner::Matches(Data4Mess& table, int32_t record)
 bool TFindScanner::BodyMatches(TQuilMessBody& body, const TMessRule& criterion)
 {
     // A text of one line is found in the whole body only where it lies within a line.
-    const bool direct = body.IsReferenced() && !body.IsTx() && criterion.text.find('\n') == std::string::npos;
-    if (direct) {
+    const bool oneLine = criterion.text.find('\n') == std::string::npos;
+    if (oneLine && !body.IsTx() && body.GetData())
+        return ContainsNoCase(std::string_view(*body.GetData()).substr(0, body.GetLength()), criterion.text);
+    if (oneLine && !body.IsTx() && body.IsReferenced()) {
         try {
             if (!memo_ || memoPath_ != body.GetFile()) {
                 memo_.emplace(body.GetFile(), TFile::Mode::Read);
