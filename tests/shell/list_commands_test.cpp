@@ -388,6 +388,7 @@ TEST_F(FindTest, BatchModeOpensTheMatchesInASearchWindow)
     TMessListWin& found = *results->GetMessageList();
     found.GetList().SetupWindow();
     EXPECT_THAT(Rows(found), ElementsAre(gamma, alpha)) << "in the order of the list searched";
+    EXPECT_EQ(results->GetMessagePane()->GetRecord(), gamma) << "the first result is shown";
     EXPECT_EQ(List().GetFindDialog(), nullptr) << "the dialog closes once the results are open";
 
     ASSERT_TRUE(DispatchCommand(Command::SortSubject, &found.GetList()));
