@@ -56,14 +56,15 @@ constexpr TFieldCheck kChecks[] = {
     {TMessFindDialog::IdOtherFields, "&Other Fields", "Other", 0},
 };
 
-/// Lets the window paint and see its input now and then while a search works.
+/// Lets the window show the progress, paint and see its input now and then while a search works.
 class TEventSlicer {
 public:
     TEventSlicer() { clock_.start(); }
-    void Pass()
+    void Pass(TVDB2& source)
     {
         if (clock_.elapsed() < kEventSliceMs)
             return;
+        SetProgressPosition(source.ScrollPos());
         QCoreApplication::processEvents();
         clock_.restart();
     }
@@ -71,6 +72,15 @@ public:
 private:
     QElapsedTimer clock_;
 };
+
+/// The record after this one in the source's order. The table stands on the record already unless the search
+/// moved it.
+int32_t NextRecord(TVDB2& source, Data4Mess& table, int32_t record)
+{
+    if (table.RecordNumber() != record)
+        source.GoRecord(record);
+    return source.Next();
+}
 
 /// Tests the messages of a search against the find criterion as the rules test them. A message that is not cached is
 /// read without entering the cache, and a plain body is read straight from the memo file, which stays open for the
@@ -90,7 +100,7 @@ private:
 
 bool TFindScanner::Matches(Data4Mess& table, int32_t record)
 {
-    if (table.Go(record) != 0)
+    if (table.RecordNumber() != record && table.Go(record) != 0)
         return false;
     const TMessRule& criterion = GetFindCriterion();
     if (criterion.text.empty())
@@ -165,10 +175,8 @@ bool FindNextMatch(TMessListWin& listWindow, TVListBox2& list, int startRow)
             });
             return true;
         }
-        source->GoRecord(record);
-        record = source->Next();
-        SetProgressPosition(source->ScrollPos());
-        slicer.Pass();
+        record = NextRecord(*source, table, record);
+        slicer.Pass(*source);
         if (!guard)
             return false;
     }
@@ -196,10 +204,8 @@ int FindAllMatches(TMessListWin& listWindow, TVListBox2& list)
                 found->AddRecord(record);
                 SetProgressText(Format("Found %4d", static_cast<int>(found->GetCount())));
             }
-            source->GoRecord(record);
-            record = source->Next();
-            SetProgressPosition(source->ScrollPos());
-            slicer.Pass();
+            record = NextRecord(*source, table, record);
+            slicer.Pass(*source);
             if (!guard || !(source = list.GetDataSource()))
                 break;
         }
