@@ -62,6 +62,8 @@ public:
     TEventSlicer() { clock_.start(); }
     void Pass(TVDB2& source)
     {
+        if (++steps_ % kStepsPerGauge == 0)
+            SetProgressPosition(source.ScrollPos());
         if (clock_.elapsed() < kEventSliceMs)
             return;
         SetProgressPosition(source.ScrollPos());
@@ -70,7 +72,11 @@ public:
     }
 
 private:
+    /// The gauge moves every few records, which is often enough to see and costs little.
+    static constexpr int kStepsPerGauge = 8;
+
     QElapsedTimer clock_;
+    int steps_ = 0;
 };
 
 /// The record after this one in the source's order. The table stands on the record already unless the search
