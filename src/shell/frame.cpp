@@ -9,6 +9,7 @@
 #include "fhtool/ui/tool_bars.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
+#include "online/ui/account_dialogs.h"
 #include "online/ui/session_commands.h"
 #include "online/ui/session_window.h"
 #include "platform/date_time.h"
@@ -16,6 +17,7 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "richtext/ui/print_control.h"
+#include "rules/ui/rule_manager_dialog.h"
 #include "rules/ui/spam_dialog.h"
 #include "services/config.h"
 #include "services/notifier.h"
@@ -292,12 +294,16 @@ void TSkeinSDIFrame::AddSetupCommands()
         RunSetupAddressBook(TAddressTables{skein_.GetAddressTable(), skein_.GetGroupTable()});
     });
     commands_.Add(Command::Preferences, this, &TSkeinSDIFrame::CmPreferences);
+    commands_.Add(Command::PrimaryAccount, [this] { RunAccountPrimaryDialog(this); });
+    commands_.Add(Command::ExtraAccounts, [this] { RunAccountListDialog(this); });
     commands_.Add(Command::Signatures, [this] {
         TSigTableSource source(SignatureTable());
         RunSignatureListDialog(this, source);
     });
     commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
+    commands_.Add(Command::NewMailRules, [this] { RunRuleManager(this, kNewMailRulesKind); });
+    commands_.Add(Command::HighlightRules, [this] { RunRuleManager(this, kHighlightRulesKind); });
     commands_.Add(Command::SpamWizard, [this] { RunSpamWizard(this); });
     commands_.Add(Command::SpamSentry, [this] {
         const bool wasOn = TQuilletConfig::GetInt("Spam", "On", 0) != 0;
