@@ -38,11 +38,13 @@ bool EndProgramIfAsked()
 
 void ConnectStartupHooks(TSkein& skein)
 {
-    TAddressTables tables{skein.GetAddressTable(), skein.GetGroupTable()};
+    // The tables are looked up at each use: maintenance closes them and opens them again.
+    const auto tables = [&skein] { return TAddressTables{skein.GetAddressTable(), skein.GetGroupTable()}; };
     InstallAddressResolver(tables);
-    TPrintMess::SetRecipientLister([tables](const TQuilMessage& message) mutable {
+    TPrintMess::SetRecipientLister([tables](const TQuilMessage& message) {
+        TAddressTables open = tables();
         std::vector<std::string> recipients;
-        ResolveRecipientsToArray(tables, message.To(), recipients, false);
+        ResolveRecipientsToArray(open, message.To(), recipients, false);
         return recipients;
     });
     SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kPrintMessagesTitle, false); });
