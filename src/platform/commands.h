@@ -144,6 +144,26 @@ enum class Command : int {
     EditFind = 24351,
     EditReplace = 24352,
     EditFindNext = 24353,
+
+    // The message editor.
+    QueueMessage = 8001,
+    SaveMessage = 8002,
+    EditAttachments = 8003,
+    MessageProperties = 8004,
+    SpellCheck = 8005,
+    CancelMessage = 8006,
+    /// Shares its number with the reading window's Decrypt.
+    Rot13 = 8007,
+    InsertTemplate = 8008,
+    ExpandAddresses = 8009,
+    ParentMessage = 8010,
+    FrameFormat = 8011,
+    InsertPicture = 8015,
+    InsertObject = 8016,
+    HorizontalLine = 8017,
+    InsertDateTime = 8018,
+    SaveMessageAs = 8019,
+    InsertFile = 8020,
 };
 
 } // namespace quillet

@@ -7,6 +7,7 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "fhtool/ui/tool_bars.h"
+#include "msgwin/edit_frame.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/account_dialogs.h"
@@ -39,6 +40,7 @@
 #include "store/quil_message.h"
 #include "store/signatures.h"
 #include "store/skein.h"
+#include "store/ui/template_dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -252,6 +254,7 @@ void TSkeinSDIFrame::AddMailCommands()
 {
     const auto noGetSession = [] { return qlGetMail::GetRunning() == nullptr; };
     const auto noSendSession = [] { return qlSendMail::GetRunning() == nullptr; };
+    commands_.Add(Command::NewEMail, [this] { OpenNewMailEditor(this); });
     commands_.Add(Command::CheckMail, this, &TSkeinSDIFrame::CmCheckMail).EnabledIf(noGetSession);
     commands_.Add(Command::GetMailHeaders, this, &TSkeinSDIFrame::CmGetMailHeaders).EnabledIf(noGetSession);
     commands_
@@ -300,6 +303,7 @@ void TSkeinSDIFrame::AddSetupCommands()
         TSigTableSource source(SignatureTable());
         RunSignatureListDialog(this, source);
     });
+    commands_.Add(Command::Templates, [this] { ManageMessageTemplates(this); });
     commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
     commands_.Add(Command::NewMailRules, [this] { RunRuleManager(this, kNewMailRulesKind); });

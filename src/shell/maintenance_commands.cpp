@@ -32,9 +32,11 @@ public:
     {
         if (!list_)
             return;
-        Q_EMIT list_->CurrentMessageChanged(-1);
-        list_->GetList().SetDataSource(nullptr);
-        list_->GetList().Freeze();
+        TVDragListBox2& list = list_->GetList();
+        list.SetDataSource(nullptr);
+        // Without rows the list tells the message pane that there is no current message.
+        list.NotifyCurrentChanged();
+        list.Freeze();
     }
 
     TListPause(const TListPause&) = delete;
