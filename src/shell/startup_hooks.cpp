@@ -7,7 +7,6 @@
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
 #include "rules/rule_actions.h"
-#include "rules/rule_migration.h"
 #include "shell/frame.h"
 #include "shell/task_bar_icon.h"
 #include "store/account.h"
@@ -48,7 +47,6 @@ void ConnectStartupHooks(TSkein& skein)
         return recipients;
     });
     SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kPrintMessagesTitle, false); });
-    InstallOldRuleConverter();
     // Loading the accounts moves a password kept in the old settings into the protected account file.
     GetAccountTable().Load();
 
