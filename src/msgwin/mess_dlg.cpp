@@ -119,10 +119,6 @@ TMessDlg::TMessDlg(QWidget* parent, TSkein& skein) : QWidget(parent), skein_(ske
         if (notice.audience != Audience::None)
             EvRaiseForRecord(notice.value);
     });
-    TWindowNotifier::AddWindow(this, Notice::ShowRecord, [this](const TNotice& notice) {
-        if (notice.audience == Audience::None || notice.audience == Audience::Messages)
-            ShowMessage(notice.value);
-    });
     TWindowNotifier::AddWindow(this, Notice::UpdateTextFont, [this](const TNotice&) { UpdateTextFont(); });
     ApplyHeaderState();
 }
@@ -130,7 +126,7 @@ TMessDlg::TMessDlg(QWidget* parent, TSkein& skein) : QWidget(parent), skein_(ske
 TMessDlg::~TMessDlg()
 {
     decrypted_.reset();
-    for (const Notice notice : {Notice::RowChanged, Notice::RaiseForRecord, Notice::ShowRecord, Notice::UpdateTextFont})
+    for (const Notice notice : {Notice::RowChanged, Notice::RaiseForRecord, Notice::UpdateTextFont})
         TWindowNotifier::RemoveWindow(this, notice);
     if (readPending_ && window() != this)
         window()->removeEventFilter(this);
@@ -184,7 +180,7 @@ void TMessDlg::FillSpeedMenu()
     speedMenu_.AddSeparator();
     speedMenu_.AddItem(Command::Print, "Print");
     speedMenu_.AddSeparator();
-    speedMenu_.AddCommand(Command::ToggleHiddenPaneStrips);
+    speedMenu_.AddItem(Command::ToggleHiddenPaneStrips, "Show Buttons");
     speedMenu_.AddCommand(Command::RichText);
 }
 

@@ -464,6 +464,7 @@ void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
     auto* cabinets = new TFCListWin(&split, skein.GetCabinets());
     auto* messages = new TMessListWin(&split, skein);
     auto* pane = new TMessDlg(&split, skein);
+    pane->SetCompact(TQuilletConfig::GetInt("Windows", "FCBrowse_Compact", 0) != 0);
     QObject::connect(cabinets, &TFCListWin::CabinetChosen, messages, &TMessListWin::CabinetChanged);
     QObject::connect(&skein.Signals(), &TSkeinSignals::ListFontChanged, cabinets,
                      [cabinets] { cabinets->GetTree().setFont(GetListFont()); });
