@@ -405,5 +405,21 @@ TEST_F(MessDlgTest, ACommandWithoutARecordDoesNothing)
     EXPECT_TRUE(GetOpenMailEditors().empty());
 }
 
+TEST_F(MessDlgTest, ACabinetsNoticeIsNotTakenForTheRecordOfTheSameNumber)
+{
+    const int32_t inBox = skein_.GetCabinets().FindByCode(kInBoxCode)->GetID();
+    ASSERT_GT(inBox, 0);
+    while (Mess().RecordCount() < inBox)
+        Append("Filler", true);
+    TQuilMessage message = Row(inBox);
+    message.Properties().read = false;
+    Mess().Go(inBox);
+    Mess().SetRead(false);
+    const int32_t unread = Unread(kInBoxCode);
+    dlg_->ShowMessage(inBox);
+    EXPECT_EQ(Unread(kInBoxCode), unread - 1) << "showing the message counted it read more than once";
+    EXPECT_EQ(RecountRows()[std::string(kInBoxCode)], Unread(kInBoxCode));
+}
+
 } // namespace
 } // namespace quillet
