@@ -82,6 +82,7 @@ skeinChild::skeinChild(const QString& title, TEMailEditDlg* client)
 
 skeinChild::~skeinChild()
 {
+    client_->CleanupWindow();
     RemoveOpenWindow(this);
     if (GetActiveChild() == this)
         SetActiveChild(nullptr);
@@ -163,14 +164,11 @@ void skeinChild::showEvent(QShowEvent* event)
 
 void skeinChild::closeEvent(QCloseEvent* event)
 {
+    // The frame's close query asks too, without closing: what a real close ends is ended with the window.
     if (!client_->CanClose()) {
         event->ignore();
         return;
     }
-    client_->CleanupWindow();
-    RemoveOpenWindow(this);
-    if (GetActiveChild() == this)
-        SetActiveChild(nullptr);
     placement_.Save(*this);
     event->accept();
 }

@@ -4,6 +4,7 @@
 #include "dbkit/kit_error.h"
 #include "fhtool/ui/edit_box.h"
 #include "fhtool/ui/get_string_dialog.h"
+#include "msgwin/attachment_edit_dlg.h"
 #include "msgwin/mail_edit_dlg.h"
 #include "msgwin/mess_properties_dlg.h"
 #include "platform/qt_text.h"
@@ -13,7 +14,9 @@
 #include "services/notifier.h"
 #include "services/ui/command_actions.h"
 #include "store/skein.h"
+#include "store/templates.h"
 #include "store/ui/print_mess.h"
+#include "store/ui/template_dialogs.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -54,7 +57,7 @@ void TEMailEditDlg::AddCommands()
     commands_.Add(Command::QueueMessage, this, &TEMailEditDlg::CmQueue);
     commands_.Add(Command::SaveMessage, this, &TEMailEditDlg::CmSave).EnabledIf([this] { return modified_; });
     commands_.Add(Command::MessageProperties, this, &TEMailEditDlg::CmProperties);
-    commands_.Add(Command::EditAttachments, this, &TEMailEditDlg::CmAttachments).EnabledIf([] { return false; });
+    commands_.Add(Command::EditAttachments, this, &TEMailEditDlg::CmAttachments);
     commands_.Add(Command::SpellCheck, this, &TEMailEditDlg::CmSpellCheck);
     commands_.Add(Command::CancelMessage, this, &TEMailEditDlg::CmCancel);
     commands_.Add(Command::ParentMessage, this, &TEMailEditDlg::CmParentMessage).EnabledIf([this] {
@@ -67,7 +70,7 @@ void TEMailEditDlg::AddCommands()
         state.text = "ROT-13";
         state.enabled = body_->GetSelLength() > 0;
     });
-    commands_.Add(Command::InsertTemplate, this, &TEMailEditDlg::CmInsertTemplate).EnabledIf([] { return false; });
+    commands_.Add(Command::InsertTemplate, this, &TEMailEditDlg::CmInsertTemplate);
     commands_.Add(Command::WebLink, this, &TEMailEditDlg::CmWebLink);
     commands_.Add(Command::Print, this, &TEMailEditDlg::CmPrint);
     commands_.Add(Command::ExpandAddresses, this, &TEMailEditDlg::CmExpandAddresses);
@@ -116,7 +119,8 @@ void TEMailEditDlg::CmExpandAddresses()
             list += separator;
         list += entry;
     };
-    for (std::string_view entry : Split(to_->GetText(), ',')) {
+    const std::string typed = to_->GetText();
+    for (std::string_view entry : Split(typed, ',')) {
         entry = Trim(entry);
         if (entry.empty())
             continue;
@@ -170,9 +174,30 @@ void TEMailEditDlg::CmRot13()
         body_->ReplaceSel(Rot13Text(body_->GetSelString()));
 }
 
-void TEMailEditDlg::CmAttachments() {}
+void TEMailEditDlg::CmAttachments()
+{
+    EditAttachments(window(), message_.Attachments());
+}
 
-void TEMailEditDlg::CmInsertTemplate() {}
+void TEMailEditDlg::CmInsertTemplate()
+{
+    const std::string name = ChooseMessageTemplate(window());
+    if (name.empty())
+        return;
+    TMessTemplate chosen;
+    if (!chosen.ReadFile(Path(name)))
+        return;
+    InsertTemplate(chosen);
+}
+
+void TEMailEditDlg::InsertTemplate(const TMessTemplate& chosen)
+{
+    std::string body = chosen.GetExpandedBody();
+    std::erase(body, '\r');
+    body_->ReplaceSel(body);
+    if (Trim(subject_->GetText()).empty())
+        subject_->SetText(chosen.GetSubject());
+}
 
 void TEMailEditDlg::CmProperties()
 {

@@ -182,19 +182,20 @@ void TEMailEditDlg::BuildControls()
     grid->addWidget(receipt_, 3, 2, 2, 2);
     grid->setColumnStretch(1, 1);
 
-    barRow_ = new QHBoxLayout;
-    auto* formats = new QGroupBox("Rich Text Options", this);
-    formats->setFlat(true);
     auto* formatRow = new QHBoxLayout;
-    for (QCheckBox* box : {html_, etf_, rtf_, tx_, attachVCard_})
+    formatRow->addWidget(new QLabel("Send as", this));
+    for (QCheckBox* box : {html_, etf_, rtf_, tx_})
         formatRow->addWidget(box);
-    barRow_->addLayout(formatRow);
+    formatRow->addStretch(1);
+    formatRow->addWidget(attachVCard_);
+    grid->addLayout(formatRow, 5, 1, 1, 3);
 
+    // The body's button bar stands in a row of its own above it.
+    barRow_ = new QHBoxLayout;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(barRow_);
     layout->addWidget(body_, 1);
-    delete formats;
 
     connect(body_, &QTextEdit::textChanged, this, [this] {
         if (setUp_ && body_->isVisible()) {
@@ -260,11 +261,13 @@ void TEMailEditDlg::SetupMessage(int32_t parentRecord, int32_t record, int32_t s
     } else {
         recordNumber_ = -1;
         caption_ = "New EMail";
-        TAccountTable& accounts = GetAccountTable();
-        if (accounts.IsLoaded() && accounts.IsModified())
-            accounts.Save();
+        TAccountTable& shared = GetAccountTable();
+        if (shared.IsLoaded() && shared.IsModified())
+            shared.Save();
+        // Read apart from the shared table, whose records other windows may be holding.
+        TAccountTable accounts;
         accounts.Load();
-        message_.SetHeaderValue("From", GetCurrentAccount().user.emailAddress);
+        message_.SetHeaderValue("From", accounts.GetCurrentAccount().user.emailAddress);
         ApplyDefaultProperties();
     }
     OpenEncrypted();
@@ -468,9 +471,10 @@ void TEMailEditDlg::FillSignatureCombo()
     const int32_t defaultId = GetAccountById(accountId).user.signature;
     signature_->clear();
     signature_->addItem("No Signature", 0);
-    TSigTable& table = SignatureTable();
-    if (table.IsLoaded() && table.IsModified())
-        table.Save();
+    TSigTable& shared = SignatureTable();
+    if (shared.IsLoaded() && shared.IsModified())
+        shared.Save();
+    TSigTable table;
     table.Load();
     int chosen = 0;
     for (const TSignature& signature : table) {

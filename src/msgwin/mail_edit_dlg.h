@@ -24,6 +24,7 @@ class TEditBox;
 class TStaticBox;
 class TTX;
 class TTXButtonBar;
+class TMessTemplate;
 
 /// The window in which the user writes mail: a new message, a stored outgoing one opened again, a reply, a reply
 /// to all or a forward. It owns the message being edited and lives as the client of its frame `skeinChild`.
@@ -72,6 +73,8 @@ public:
     enum class TFileFormat { Html = 1, Text = 2, Enriched = 3, Rtf = 4, Any = 5 };
     bool SaveBodyAs(const Path& file, TFileFormat format);
     bool InsertBodyFile(const Path& file, TFileFormat format);
+    /// Puts the template's body at the caret, and its subject where none is typed yet.
+    void InsertTemplate(const TMessTemplate& chosen);
     void InsertLink(const std::string& address, const std::string& text);
     void RemoveLink(int field);
 
@@ -117,7 +120,6 @@ private:
     void CmSpellCheck();
     void CmInsertTemplate();
     void CmPrint();
-    void CmFindReplace(bool replace);
     void UpdateTextFont();
     void EditLink(int field);
     void ShowLinkAddress(int field);

@@ -121,7 +121,9 @@ bool TEMailEditDlg::StoreMessage(bool hold)
         std::string key;
         if (!PromptForEncryptionKey(key))
             return false;
-        if (!EncryptMessageBody(message_, properties.encryptionMethod, key)) {
+        const int16_t method = properties.encryptionMethod;
+        if (!EncryptMessageBody(message_, method, key)) {
+            properties.encryptionMethod = method;
             ShowMessage("The message could not be enciphered, so it was not stored.", "Encrypt Message",
                         PromptIcon::Error);
             return false;

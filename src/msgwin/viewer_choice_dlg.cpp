@@ -90,7 +90,8 @@ void TViewFileDlg::SetupWindow()
     } else {
         associated_->setText(ToQ(Concat("&Associated Program - ", program)));
     }
-    for (const std::string_view piece : Split(TQuilletConfig::GetString(kSection, kViewersKey), ';')) {
+    const std::string viewers = TQuilletConfig::GetString(kSection, kViewersKey);
+    for (const std::string_view piece : Split(viewers, ';')) {
         const std::string_view viewer = TrimRight(piece);
         if (!viewer.empty())
             viewers_->addItem(ToQ(viewer));

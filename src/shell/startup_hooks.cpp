@@ -2,6 +2,7 @@
 
 #include "addrbook/address_table.h"
 #include "addrbook/recipients.h"
+#include "msgwin/mm_player.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
@@ -65,6 +66,7 @@ void ConnectStartupHooks(TSkein& skein)
         if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
             frame->GetTaskBarIcon().RestoreIcon();
     };
+    hooks.playSound = [](const std::string& file) { return PlayNewMailSoundFile(file); };
     SetSessionHooks(std::move(hooks));
 }
 

@@ -1,9 +1,12 @@
 #include "fhtool/ui/edit_box.h"
 #include "msgwin/editor_fixture.h"
+#include "online/send_mail.h"
 #include "services/config.h"
 #include "store/command_line_args.h"
 #include "support/ui/snapshot.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QTest>
 
@@ -101,6 +104,8 @@ TEST_F(EditorTest, AForwardIsAnUnsentMessageOfItsOwnInTheOutBox)
 
     Field(forward, "to").SetText("dave@example.org");
     forward.CmQueue();
+    // Without AutoSend, queuing only stores.
+    EXPECT_EQ(qlSendMail::GetRunning(), nullptr);
     const TQuilMessage stored = Row(forward.GetRecordNumber());
     EXPECT_NE(forward.GetRecordNumber(), record);
     EXPECT_EQ(stored.Properties().cabinetCode, kOutBoxCode);
@@ -158,6 +163,18 @@ TEST_F(EditorTest, TheSignatureIsAppendedWhenQueuedAndTakenOffWhenTheMessageIsOp
     EXPECT_EQ(again.GetRecordNumber(), record);
     EXPECT_EQ(BodyOf(Row(record)), "Hello, Bob\nAnn\nExample Ltd\n");
 
+    // The same in a rich body, whose positions count the control's own characters.
+    TEMailEditDlg& rich = Edit(-1, -1);
+    Type(rich, "Fat hello");
+    rich.GetTextControl()->SetSelection(0, 3);
+    rich.GetTextControl()->SetSelStyle(kStyleBold, true);
+    rich.findChild<QComboBox*>("signature")->setCurrentIndex(rich.findChild<QComboBox*>("signature")->findData(id));
+    rich.CmQueue();
+    ASSERT_TRUE(Row(rich.GetRecordNumber()).Body().IsTx());
+    TEMailEditDlg& richAgain = Edit(-1, rich.GetRecordNumber());
+    EXPECT_EQ(richAgain.GetTextControl()->GetText(), "Fat hello");
+    EXPECT_TRUE(richAgain.GetTextControl()->IsRichText());
+
     TEMailEditDlg& none = Edit(-1, -1);
     none.findChild<QComboBox*>("signature")->setCurrentIndex(0);
     Type(none, "Short");
@@ -190,7 +207,6 @@ TEST_F(EditorTest, PlainTextGoesPlainAndRichTextAsksForAFormatWhenNoneIsChosen)
 
     // No format ticked: Yes lets the user choose one and stores nothing; No stores the words alone.
     TEMailEditDlg& unformatted = Edit(-1, -1);
-    unformatted.findChild<QCheckBox*>()->parentWidget();
     for (QCheckBox* box : unformatted.findChildren<QCheckBox*>())
         if (box->isChecked() && box->text() == "&HTML")
             box->click();
@@ -225,6 +241,20 @@ TEST_F(EditorTest, TheCloseQuestionComesOnlyAfterChangesToTheBody)
     EXPECT_TRUE(editor.CanClose());
     EXPECT_FALSE(editor.IsModified());
     EXPECT_EQ(editor.GetRecordNumber(), -1);
+
+    // Yes, and then Yes to choosing a rich format: nothing is stored and the editor stays.
+    editor.GetTextControl()->SetSelection(0, 5);
+    editor.GetTextControl()->SetSelStyle(kStyleItalic, true);
+    for (QCheckBox* box : editor.findChildren<QCheckBox*>())
+        if (box->isChecked() && box->text() == "&HTML")
+            box->click();
+    prompter_.WillAnswer(Answer::Yes);
+    prompter_.WillAnswer(Answer::Yes);
+    EXPECT_FALSE(editor.CanClose());
+    EXPECT_EQ(editor.GetRecordNumber(), -1);
+    editor.GetTextControl()->SetSelection(0, 5);
+    editor.GetTextControl()->SetSelStyle(kStyleItalic, false);
+    editor.GetTextControl()->SetSelection(5, 5);
 
     QTest::keyClicks(editor.GetTextControl(), " more");
     prompter_.WillAnswer(Answer::Yes);
@@ -334,8 +364,26 @@ TEST_F(EditorTest, AReplyFindsTheEditorOpenForItsParentAndANewMessageIsNeverFoun
     EXPECT_EQ(newMessage.GetParentRecordNumber(), -1);
 
     reply.window()->close();
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FindMailEditorForParent(nullptr, parent, &frame), nullptr);
+}
+
+TEST_F(EditorTest, AnEditorComesBackWhereTheLastOneWasClosedAndAQueryAloneClosesNothing)
+{
+    QWidget* first = Edit(-1, -1).window();
+    first->setGeometry(40, 50, 610, 470);
+    QCloseEvent query;
+    query.ignore();
+    QCoreApplication::sendEvent(first, &query);
+    EXPECT_TRUE(query.isAccepted());
+    EXPECT_EQ(GetOpenMailEditors().size(), 1u);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(GetOpenMailEditors().empty());
+
+    QWidget* second = Edit(-1, -1).window();
+    EXPECT_EQ(second->geometry().size(), QSize(610, 470));
+    EXPECT_EQ(second->geometry().topLeft(), QPoint(40, 50));
 }
 
 TEST(Rot13, TurnsLettersAloneAndTwiceGivesTheTextBack)

@@ -14,16 +14,13 @@
 
 namespace quillet {
 
-bool OpenUrlWithDesktop(const QUrl& url)
-{
-    return url.isValid() && !url.scheme().isEmpty() && QDesktopServices::openUrl(url);
-}
-
-bool OpenFileWithDesktop(const Path& file)
-{
-    return OpenUrlWithDesktop(QUrl::fromLocalFile(ToQ(FileArgument(file))));
-}
 namespace {
+
+TDesktopOpener& Opener()
+{
+    static TDesktopOpener opener;
+    return opener;
+}
 
 /// A directory list of the XDG base directory variables: the variable's directories, else the fallback.
 std::vector<Path> DirectoriesFrom(const char* variable, const char* fallback)
@@ -149,6 +146,23 @@ std::string FindProgramFor(std::string_view mimeType)
 }
 
 } // namespace
+
+void SetDesktopOpener(TDesktopOpener opener)
+{
+    Opener() = std::move(opener);
+}
+
+bool OpenUrlWithDesktop(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+}
+
+bool OpenFileWithDesktop(const Path& file)
+{
+    return OpenUrlWithDesktop(QUrl::fromLocalFile(ToQ(FileArgument(file))));
+}
 
 std::string FindDesktopProgram(const Path& file)
 {

@@ -4,12 +4,17 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace quillet {
 
 // Other programs are started with an argument list, never through a shell.
+
+/// What hands URLs to the desktop; a test puts its own here, and null puts the desktop's back.
+using TDesktopOpener = std::function<bool(const QUrl& url)>;
+void SetDesktopOpener(TDesktopOpener opener);
 
 /// Hands a URL to the program that the desktop has for it; false when none took it.
 bool OpenUrlWithDesktop(const QUrl& url);
