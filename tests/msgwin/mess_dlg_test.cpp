@@ -163,6 +163,15 @@ TEST_F(MessDlgTest, AllFieldsStandAboveTheBodyLastLineOnTop)
     EXPECT_EQ(paragraphs.back()->attribute, TBigStaticPara::kRuleBelow);
     EXPECT_EQ(top->attribute, 0);
     EXPECT_THAT(Shown(), HasSubstr("The parent's text."));
+
+    // The rich view puts the block above the body, in order, and stays read-only.
+    const int32_t rich = AddRich("Rich fields", [](TTX& c) { c.SetText("Rich body"); });
+    dlg_->ShowMessage(rich);
+    ASSERT_TRUE(dlg_->IsRichView());
+    const std::string text = Shown();
+    EXPECT_THAT(text, StartsWith(std::string(TrimRight(SplitLines(Row(rich).GetHeaderBlock()).front(), "\r"))));
+    EXPECT_THAT(text, testing::EndsWith("Rich body"));
+    EXPECT_TRUE(dlg_->GetRichViewer().isReadOnly());
 }
 
 TEST_F(MessDlgTest, ShowingAMessageMarksItReadAndQueuesOneReadReceipt)
