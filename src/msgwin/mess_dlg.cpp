@@ -70,6 +70,13 @@ THeaderMetrics& HeaderMetrics()
     return metrics;
 }
 
+/// A message is read, not edited; the keys still move the caret and select, so that text can be copied.
+void KeepReadOnly(TTX& control)
+{
+    control.setReadOnly(true);
+    control.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 /// The text of a body as the plain viewer reads it: a stored text ends in a zero, which is no part of it.
 class TBodyTextData : public TBigStaticData {
 public:
@@ -138,7 +145,7 @@ void TMessDlg::BuildChildren()
     rich_ = new TTX(this);
     rich_->setObjectName("richViewer");
     rich_->setProperty("controlId", kRichViewerId);
-    rich_->setReadOnly(true);
+    KeepReadOnly(*rich_);
     rich_->SetWindowFont(GetAlternateMessageFont(), false);
     rich_->hide();
     rich_->setEnabled(false);
@@ -305,7 +312,7 @@ void TMessDlg::RenderRich(TQuilMessage& message, TQuilMessBody& body)
         rich_->ChangeRangeAttributes(kRangeProtected);
         rich_->ReplaceSel("\n");
         rich_->ChangeRangeAttributes(kRangeProtected << 8);
-        rich_->setReadOnly(true);
+        KeepReadOnly(*rich_);
     }
     rich_->SetFormatFlag(true);
     rich_->setUpdatesEnabled(true);
