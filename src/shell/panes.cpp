@@ -1,6 +1,7 @@
 #include "shell/panes.h"
 
 #include "fhtool/ui/split_window.h"
+#include "msgwin/mess_dlg.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
@@ -24,7 +25,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -459,91 +459,12 @@ void TMessListWin::CmSetFilter()
         SetFilter(*text);
 }
 
-TMessagePane::TMessagePane(QWidget* parent, TSkein& skein)
-    : QWidget(parent), skein_(skein), view_(new QTextBrowser(this))
-{
-    setObjectName("messagePane");
-    view_->setObjectName("messageView");
-    view_->setFrameShape(QFrame::NoFrame);
-    view_->setOpenLinks(false);
-    FillWith(*this, view_);
-}
-
-bool TMessagePane::IsSeen() const
-{
-    const QWidget* frame = window();
-    return isVisible() && !frame->isMinimized();
-}
-
-void TMessagePane::MarkReadWhenSeen()
-{
-    // A message that is shown has been read, but not while its window is minimised or hidden, as it is when the
-    // program fetches mail for the command line.
-    if (!IsSeen()) {
-        if (!readPending_)
-            window()->installEventFilter(this);
-        readPending_ = true;
-        return;
-    }
-    if (readPending_)
-        window()->removeEventFilter(this);
-    readPending_ = false;
-    Data4Mess& table = skein_.GetMessageTable();
-    if (record_ > 0 && table.Go(record_) == 0 && table.IsIncoming() && !table.GetRead())
-        table.MarkRead();
-}
-
-bool TMessagePane::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (readPending_ && watched == window() &&
-        (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::WindowActivate))
-        QTimer::singleShot(0, this, [this] {
-            if (readPending_ && IsSeen())
-                MarkReadWhenSeen();
-        });
-    return QWidget::eventFilter(watched, event);
-}
-
-void TMessagePane::ShowRecord(int32_t record)
-{
-    record_ = record;
-    view_->clear();
-    if (record < 1) {
-        if (readPending_)
-            window()->removeEventFilter(this);
-        readPending_ = false;
-        return;
-    }
-    const TMessCacheRef ref(record, true);
-    if (!ref)
-        return;
-    TQuilMessage& message = ref.Get();
-    MarkReadWhenSeen();
-    QString html = "<table cellspacing=2>";
-    for (const char* field : {"From", "To", "Date", "Subject"}) {
-        const std::string value = message.GetHeaderValue(field);
-        if (!value.empty())
-            html += QString("<tr><td><b>%1:</b></td><td>%2</td></tr>").arg(field, ToQ(value).toHtmlEscaped());
-    }
-    html += "</table><hr>";
-    std::string text;
-    const TQuilMessHelper shown(&message);
-    if (auto stream = shown.GetBody().OpenTextStream(false)) {
-        std::string line;
-        while (std::getline(*stream, line))
-            text.append(TrimRight(line, "\r")).push_back('\n');
-        // Control characters have no place in the text shown.
-        std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < ' ' && c != '\n' && c != '\t'; });
-    }
-    view_->setHtml(html + "<div style='white-space: pre-wrap'>" + ToQ(text).toHtmlEscaped() + "</div>");
-}
-
 void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
 {
     auto* cabinets = new TFCListWin(&split, skein.GetCabinets());
     auto* messages = new TMessListWin(&split, skein);
-    auto* pane = new TMessagePane(&split, skein);
+    auto* pane = new TMessDlg(&split, skein);
+    pane->SetCompact(TQuilletConfig::GetInt("Windows", "FCBrowse_Compact", 0) != 0);
     QObject::connect(cabinets, &TFCListWin::CabinetChosen, messages, &TMessListWin::CabinetChanged);
     QObject::connect(&skein.Signals(), &TSkeinSignals::ListFontChanged, cabinets,
                      [cabinets] { cabinets->GetTree().setFont(GetListFont()); });
@@ -553,7 +474,7 @@ void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
                              list->MoveSelectedTo(code);
                      });
     QObject::connect(messages, &TMessListWin::CurrentMessageChanged, pane, [pane, messages](int32_t record) {
-        pane->ShowRecord(record);
+        pane->ShowMessage(record);
         messages->GetList().viewport()->update();
     });
     split.AddPane(cabinets, "Cabinets");

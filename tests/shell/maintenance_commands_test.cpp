@@ -1,4 +1,5 @@
 #include "fhtool/ui/open_windows.h"
+#include "msgwin/mess_dlg.h"
 #include "shell/frame.h"
 #include "shell/maintenance_commands.h"
 #include "shell/mess_list_source.h"
@@ -50,7 +51,7 @@ protected:
     }
 
     TMessListWin& List() { return *frame_->findChild<TMessListWin*>(); }
-    TMessagePane& Pane() { return *frame_->findChild<TMessagePane*>(); }
+    TMessDlg& Pane() { return *frame_->findChild<TMessDlg*>(); }
 
     std::vector<std::string> Subjects(bool deleted)
     {
