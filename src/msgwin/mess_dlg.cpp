@@ -70,6 +70,13 @@ THeaderMetrics& HeaderMetrics()
     return metrics;
 }
 
+/// A message is read, not edited; the keys still move the caret and select, so that text can be copied.
+void KeepReadOnly(TTX& control)
+{
+    control.setReadOnly(true);
+    control.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 /// The text of a body as the plain viewer reads it: a stored text ends in a zero, which is no part of it.
 class TBodyTextData : public TBigStaticData {
 public:
@@ -119,10 +126,6 @@ TMessDlg::TMessDlg(QWidget* parent, TSkein& skein) : QWidget(parent), skein_(ske
         if (notice.audience != Audience::None)
             EvRaiseForRecord(notice.value);
     });
-    TWindowNotifier::AddWindow(this, Notice::ShowRecord, [this](const TNotice& notice) {
-        if (notice.audience == Audience::None || notice.audience == Audience::Messages)
-            ShowMessage(notice.value);
-    });
     TWindowNotifier::AddWindow(this, Notice::UpdateTextFont, [this](const TNotice&) { UpdateTextFont(); });
     ApplyHeaderState();
 }
@@ -130,7 +133,7 @@ TMessDlg::TMessDlg(QWidget* parent, TSkein& skein) : QWidget(parent), skein_(ske
 TMessDlg::~TMessDlg()
 {
     decrypted_.reset();
-    for (const Notice notice : {Notice::RowChanged, Notice::RaiseForRecord, Notice::ShowRecord, Notice::UpdateTextFont})
+    for (const Notice notice : {Notice::RowChanged, Notice::RaiseForRecord, Notice::UpdateTextFont})
         TWindowNotifier::RemoveWindow(this, notice);
     if (readPending_ && window() != this)
         window()->removeEventFilter(this);
@@ -142,7 +145,7 @@ void TMessDlg::BuildChildren()
     rich_ = new TTX(this);
     rich_->setObjectName("richViewer");
     rich_->setProperty("controlId", kRichViewerId);
-    rich_->setReadOnly(true);
+    KeepReadOnly(*rich_);
     rich_->SetWindowFont(GetAlternateMessageFont(), false);
     rich_->hide();
     rich_->setEnabled(false);
@@ -184,7 +187,7 @@ void TMessDlg::FillSpeedMenu()
     speedMenu_.AddSeparator();
     speedMenu_.AddItem(Command::Print, "Print");
     speedMenu_.AddSeparator();
-    speedMenu_.AddCommand(Command::ToggleHiddenPaneStrips);
+    speedMenu_.AddItem(Command::ToggleHiddenPaneStrips, "Show Buttons");
     speedMenu_.AddCommand(Command::RichText);
 }
 
@@ -309,7 +312,7 @@ void TMessDlg::RenderRich(TQuilMessage& message, TQuilMessBody& body)
         rich_->ChangeRangeAttributes(kRangeProtected);
         rich_->ReplaceSel("\n");
         rich_->ChangeRangeAttributes(kRangeProtected << 8);
-        rich_->setReadOnly(true);
+        KeepReadOnly(*rich_);
     }
     rich_->SetFormatFlag(true);
     rich_->setUpdatesEnabled(true);

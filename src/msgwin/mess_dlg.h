@@ -127,14 +127,12 @@ private:
     void EvRaiseForRecord(int32_t record);
     /// Whether the user can see the window: it is shown and its window is not minimised.
     bool IsSeen() const;
-    /// Sends the read receipt and marks the shown message read, once the user can see it.
+    /// Queues the read receipt and marks the shown message read, once the user can see it.
     void MarkReadWhenSeen();
     void MarkRead();
-    /// Opens an editor for a reply to the record, or for the record itself when it is outgoing; false when no
-    /// editor could be made.
+    /// Brings up the editor that answers the record, or opens one: a reply, an edit of one's own unsent message or,
+    /// for forward and quote, a forward with an empty body; then inserts the quotation.
     void OpenReplyEditor(bool forwardQuote);
-    /// A key for the cipher from the user; false when cancelled.
-    static bool AskKey(std::string& key);
     void DecryptShown();
     void SaveDecrypted();
     void EncryptStored();

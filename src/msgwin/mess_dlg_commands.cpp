@@ -235,11 +235,6 @@ void TMessDlg::CmSpamWizard()
     RunSpamWizardForMessage(this, ref.Get());
 }
 
-bool TMessDlg::AskKey(std::string& key)
-{
-    return PromptForEncryptionKey(key);
-}
-
 void TMessDlg::CmDecrypt()
 {
     if (encrypted_)
@@ -255,7 +250,7 @@ void TMessDlg::DecryptShown()
     decrypted_.reset();
     std::string key;
     Data4Mess& table = skein_.GetMessageTable();
-    if (!AskKey(key) || !HasValidRecord() || table.Go(record_) != 0)
+    if (!PromptForEncryptionKey(key) || !HasValidRecord() || table.Go(record_) != 0)
         return;
     auto copy = std::make_unique<TQuilMessage>();
     if (!table.ReadMessage(*copy) || !OpenEncryptedMessage(*copy, key)) {
@@ -289,7 +284,7 @@ void TMessDlg::EncryptStored()
 {
     std::string key;
     Data4Mess& table = skein_.GetMessageTable();
-    if (!HasValidRecord() || !AskKey(key) || table.Go(record_) != 0)
+    if (!HasValidRecord() || !PromptForEncryptionKey(key) || table.Go(record_) != 0)
         return;
     TQuilMessage message;
     if (!table.ReadMessage(message))

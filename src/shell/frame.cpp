@@ -40,6 +40,7 @@
 #include "store/quil_message.h"
 #include "store/signatures.h"
 #include "store/skein.h"
+#include "store/ui/template_dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -266,6 +267,7 @@ void TSkeinSDIFrame::AddSetupCommands()
         TSigTableSource source(SignatureTable());
         RunSignatureListDialog(this, source);
     });
+    commands_.Add(Command::Templates, [this] { ManageMessageTemplates(this); });
     commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
     commands_.Add(Command::NewMailRules, [this] { RunRuleManager(this, kNewMailRulesKind); });

@@ -163,6 +163,15 @@ TEST_F(MessDlgTest, AllFieldsStandAboveTheBodyLastLineOnTop)
     EXPECT_EQ(paragraphs.back()->attribute, TBigStaticPara::kRuleBelow);
     EXPECT_EQ(top->attribute, 0);
     EXPECT_THAT(Shown(), HasSubstr("The parent's text."));
+
+    // The rich view puts the block above the body, in order, and stays read-only.
+    const int32_t rich = AddRich("Rich fields", [](TTX& c) { c.SetText("Rich body"); });
+    dlg_->ShowMessage(rich);
+    ASSERT_TRUE(dlg_->IsRichView());
+    const std::string text = Shown();
+    EXPECT_THAT(text, StartsWith(std::string(TrimRight(SplitLines(Row(rich).GetHeaderBlock()).front(), "\r"))));
+    EXPECT_THAT(text, testing::EndsWith("Rich body"));
+    EXPECT_TRUE(dlg_->GetRichViewer().isReadOnly());
 }
 
 TEST_F(MessDlgTest, ShowingAMessageMarksItReadAndQueuesOneReadReceipt)
@@ -403,6 +412,22 @@ TEST_F(MessDlgTest, ACommandWithoutARecordDoesNothing)
     dlg_->CmForward();
     dlg_->CmResend();
     EXPECT_TRUE(GetOpenMailEditors().empty());
+}
+
+TEST_F(MessDlgTest, ACabinetsNoticeIsNotTakenForTheRecordOfTheSameNumber)
+{
+    const int32_t inBox = skein_.GetCabinets().FindByCode(kInBoxCode)->GetID();
+    ASSERT_GT(inBox, 0);
+    while (Mess().RecordCount() < inBox)
+        Append("Filler", true);
+    TQuilMessage message = Row(inBox);
+    message.Properties().read = false;
+    Mess().Go(inBox);
+    Mess().SetRead(false);
+    const int32_t unread = Unread(kInBoxCode);
+    dlg_->ShowMessage(inBox);
+    EXPECT_EQ(Unread(kInBoxCode), unread - 1) << "showing the message counted it read more than once";
+    EXPECT_EQ(RecountRows()[std::string(kInBoxCode)], Unread(kInBoxCode));
 }
 
 } // namespace
