@@ -147,7 +147,7 @@ std::string ConvertToUtf8(std::string_view bytes, std::string_view charset)
         return IsValidUtf8(bytes) ? std::string(bytes) : ToValidUtf8(bytes);
     EnsureLibrary();
     iconv_t converter = g_mime_iconv_open("UTF-8", name.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    if (converter == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's failure value
         return ToValidUtf8(bytes);
     TCString converted(g_mime_iconv_strndup(converter, bytes.data(), bytes.size()));
     g_mime_iconv_close(converter);
