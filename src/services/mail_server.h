@@ -102,6 +102,7 @@ public:
     /// Takes a message to send; the base hands its wire form and record number to `QueueMessageText`. False when
     /// the message cannot be put on the wire or the server does not take it.
     virtual bool QueueMessage(TMessData* message);
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the servers that override it keep the text
     virtual bool QueueMessageText(std::string /*wireText*/, int32_t /*recordNumber*/) { return false; }
 
     /// For tests and for slow links.
