@@ -189,9 +189,9 @@ std::string TAccount::FormatVCard() const
     return text;
 }
 
-std::string DeriveLogin(std::string_view emailAddress, std::string login)
+std::string DeriveLogin(std::string_view emailAddress, const std::string& login)
 {
-    const std::string bare = ExtractBareAddress(emailAddress);
+    std::string bare = ExtractBareAddress(emailAddress);
     const size_t at = bare.find('@');
     if (at == std::string::npos)
         return bare;

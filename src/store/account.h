@@ -114,7 +114,7 @@ public:
 
 /// The login that an e-mail address implies: what stands before "@", or after it for the provider whose logins are
 /// host names (Config/HostLoginDomain); `login` when the address leaves none.
-std::string DeriveLogin(std::string_view emailAddress, std::string login = {});
+std::string DeriveLogin(std::string_view emailAddress, const std::string& login = {});
 
 class TAccountTable : public TSerialTable<TAccount> {
 public:

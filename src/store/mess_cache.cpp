@@ -180,7 +180,8 @@ TMessCacheRef::TMessCacheRef(const TMessCacheRef& other) : entry_(other.entry_)
     Hold();
 }
 
-TMessCacheRef& TMessCacheRef::operator=(const TMessCacheRef& other)
+// Assigning a reference to itself keeps its entry, and so its hold.
+TMessCacheRef& TMessCacheRef::operator=(const TMessCacheRef& other) // NOLINT(bugprone-unhandled-self-assignment)
 {
     if (entry_ != other.entry_) {
         Let();

@@ -315,7 +315,7 @@ bool OpenDatabases(TSkein& skein, bool reindex)
     if (!cleanExit)
         IgnoreToolBarPlacement = true;
 
-    skein.SetProgressCallback([](std::string name, int stage) { ShowTableProgress(name, stage); });
+    skein.SetProgressCallback([](const std::string& name, int stage) { ShowTableProgress(name, stage); });
     TQuilletConfig::BeginProgress("Opening Databases");
     LoadCabinetFile(skein);
     MigrateRuleTables(skein);

@@ -42,7 +42,7 @@ std::optional<Path> CreateProbeFile(const Path& directory)
         const Path probe =
             directory / Format(".probe-%d-%d", static_cast<int>(QCoreApplication::applicationPid()), attempt);
         try {
-            TFile(probe, TFile::Mode::CreateNew);
+            TFile(probe, TFile::Mode::CreateNew); // NOLINT(bugprone-unused-raii): making the file is the probe
             return probe;
         } catch (const TFileError& error) {
             if (error.Code() != EEXIST)

@@ -45,7 +45,7 @@ std::string GetTextMacroValue(std::string_view letter, const TAccount& account)
     const TProgramTexts& texts = ProgramTexts();
     if (letter.empty())
         return {};
-    const std::string upper = ToUpper(letter);
+    std::string upper = ToUpper(letter);
     switch (upper.front()) {
     case '$': return "$";
     case 'D': return FormatShortDate(TTime::Now().Local().date);
