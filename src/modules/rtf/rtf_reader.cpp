@@ -67,6 +67,7 @@ public:
     }
 
 private:
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's failure value
     static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
     iconv_t Converter(int codePage)

@@ -74,7 +74,7 @@ TTask<TSmtpServer::TReply> TSmtpServer::ReadReply(std::string_view command)
 TTask<TSmtpServer::TReply> TSmtpServer::Command(std::string command)
 {
     socket_->WriteLine(command);
-    const std::string verb = command.substr(0, command.find(" "));
+    const std::string verb = command.substr(0, command.find(' '));
     co_return co_await ReadReply(verb);
 }
 
