@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <set>
@@ -21,6 +22,13 @@ struct TRow {
     int32_t record;
 };
 
+/// The tree takes the row, or the row is freed when its key is there already.
+void AddRow(TIBPlusTree<TRow>& tree, int32_t key)
+{
+    auto row = std::make_unique<TRow>(key);
+    tree.Add(row);
+}
+
 std::vector<int32_t> Shuffled(int64_t count)
 {
     std::vector<int32_t> keys(count);
@@ -35,7 +43,7 @@ void BM_TreeAddAndFlush(benchmark::State& state)
     for (auto _ : state) {
         TIBPlusTree<TRow> tree;
         for (const int32_t key : keys)
-            tree.Add(new TRow(key));
+            AddRow(tree, key);
         benchmark::DoNotOptimize(tree.GetRoot());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -58,7 +66,7 @@ void BM_TreeFind(benchmark::State& state)
     const std::vector<int32_t> keys = Shuffled(state.range(0));
     TIBPlusTree<TRow> tree;
     for (const int32_t key : keys)
-        tree.Add(new TRow(key));
+        AddRow(tree, key);
     size_t at = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tree.Find(TRow(keys[at])));
@@ -84,11 +92,11 @@ void BM_TreeDetachAndAdd(benchmark::State& state)
     const std::vector<int32_t> keys = Shuffled(state.range(0));
     TIBPlusTree<TRow> tree;
     for (const int32_t key : keys)
-        tree.Add(new TRow(key));
+        AddRow(tree, key);
     size_t at = 0;
     for (auto _ : state) {
         tree.Detach(TRow(keys[at]), TDeleteMode::Always);
-        tree.Add(new TRow(keys[at]));
+        AddRow(tree, keys[at]);
         at = (at + 1) % keys.size();
     }
     state.SetItemsProcessed(state.iterations());
@@ -98,7 +106,7 @@ void BM_TreeWalkRange(benchmark::State& state)
 {
     TIBPlusTree<TRow> tree;
     for (const int32_t key : Shuffled(state.range(0)))
-        tree.Add(new TRow(key));
+        AddRow(tree, key);
     const TRow lower(static_cast<int32_t>(state.range(0) / 4));
     const TRow upper(static_cast<int32_t>(state.range(0) / 4 * 3));
     for (auto _ : state) {

@@ -96,6 +96,7 @@ void BM_StoreReceivedMessages(benchmark::State& state)
 {
     const bool alternative = state.range(0) != 0;
     std::vector<std::vector<std::string>> samples;
+    samples.reserve(16);
     for (int number = 0; number < 16; ++number)
         samples.push_back(MessageLines(number, alternative));
     for (auto _ : state) {

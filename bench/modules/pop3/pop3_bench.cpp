@@ -20,7 +20,7 @@ std::vector<TTranscriptServer::TStep> Mailbox(int count)
         listing += Concat(std::to_string(i), " ", std::to_string(letter.size() + 60), "\r\n");
         ids += Concat(std::to_string(i), " id", std::to_string(i), "\r\n");
     }
-    const auto send = [](std::string text) {
+    const auto send = [](const std::string& text) {
         return TTranscriptServer::TStep{"",
                                         [text](QTcpSocket& socket) { socket.write(text.data(), qint64(text.size())); }};
     };
