@@ -25,7 +25,7 @@ std::string ModuleForFileName(std::string_view fileName)
 
 TClientServiceBase::~TClientServiceBase()
 {
-    UnloadServer();
+    TClientServiceBase::UnloadServer();
 }
 
 bool TClientServiceBase::LoadServer()

@@ -62,7 +62,7 @@ qlGetMail::qlGetMail(Data4Mess& table, int32_t accountId, bool headersOnly, QObj
 
 qlGetMail::~qlGetMail()
 {
-    CleanupWindow();
+    qlGetMail::CleanupWindow();
     if (running == this)
         running = nullptr;
 }
@@ -86,7 +86,8 @@ bool qlGetMail::LoadServer()
     }
     lastProtocol_ = receiveProtocol;
     SetModuleFileName(module);
-    return TClientServiceBase::LoadServer();
+    // The mail session's part ran above; this loads the module just named.
+    return TClientServiceBase::LoadServer(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool qlGetMail::PrepareServer()
@@ -197,6 +198,7 @@ void qlGetMail::CleanupWindow()
         return;
     qlClientMail::CleanupWindow();
     cleanedUp_ = true;
+    // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): from the destructor, this class's own is meant
     StoreReceived();
     while (!arrived_.empty())
         OnMessagesArrived();

@@ -71,7 +71,8 @@ bool qlSendMail::LoadServer()
     protocol_ = "SMTP";
     verb_ = "Send";
     SetModuleFileName(kSmtpModule);
-    return TClientServiceBase::LoadServer();
+    // The mail session's part ran above; this loads the module just named.
+    return TClientServiceBase::LoadServer(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool qlSendMail::PrepareServer()
