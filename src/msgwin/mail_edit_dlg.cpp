@@ -549,7 +549,7 @@ void TEMailEditDlg::RepaintSubject()
     subject_->update();
 }
 
-void TEMailEditDlg::InsertQuotedText(std::string text, bool rich)
+void TEMailEditDlg::InsertQuotedText(const std::string& text, bool rich)
 {
     const std::string trimmed(Trim(text));
     if (trimmed.empty())

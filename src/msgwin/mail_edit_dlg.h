@@ -50,7 +50,7 @@ public:
     void CleanupWindow();
 
     /// Inserts quoted text at the caret, as rich text when both it and the message are rich.
-    void InsertQuotedText(std::string text, bool rich);
+    void InsertQuotedText(const std::string& text, bool rich);
 
     void ApplyPropertiesToWindow();
     void ReadFormatOptions();
