@@ -13,6 +13,7 @@ namespace quillet {
 class Data4Mess;
 
 /// One formatted row of a message list: what painting it needs that is not in the table's columns.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the check sees the compiler's own names in the copied arrays
 struct TMessListCacheItem {
     static constexpr int kTextColumns = 3;
     /// What the list's highlight rules do to the row.
