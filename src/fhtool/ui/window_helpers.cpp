@@ -33,8 +33,8 @@ int Centre(int start, int extent, int size, int screenStart, int screenEnd)
 
 void SetWindowTitle(QWidget& window, std::string_view text)
 {
-    if (window.isWindow()) // NOLINT(bugprone-branch-clone): a window's title wins over its kind
-        window.setWindowTitle(ToQ(text));
+    if (window.isWindow())
+        window.setWindowTitle(ToQ(text)); // NOLINT(bugprone-branch-clone): a window's title wins over its kind
     else if (auto* label = qobject_cast<QLabel*>(&window))
         label->setText(ToQ(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(&window))
