@@ -42,7 +42,7 @@ protected:
 
     std::string AddGroup(const std::string& name, const std::vector<std::string>& members)
     {
-        const std::string id = AddRow(name, name, addr::kTypeGroup);
+        std::string id = AddRow(name, name, addr::kTypeGroup);
         for (const std::string& member : members) {
             tables_.groupItems.ReuseDeletedOrAppend();
             tables_.groupItems.FieldByName(addr::kGroupId).Assign(id);

@@ -113,6 +113,7 @@ TEST(VCard, SurvivesBinaryAndEndlessLines)
     std::istringstream noise(binary);
     while (card.Read(noise)) {
     }
+    // NOLINTNEXTLINE(bugprone-string-constructor): a line far longer than any card may have is the point
     const std::string endless = "BEGIN:VCARD\nNOTE:" + std::string(10'000'000, 'x') + "\nFN:Kept\nEND:VCARD\n";
     ASSERT_TRUE(card.ReadFromString(endless));
     EXPECT_EQ(card.GetValue("FN"), "Kept");

@@ -182,7 +182,7 @@ TEST(DbfTable, DamagedFilesGiveKitErrors)
     const std::string data = ReadFile(scratch / "T.DBF");
     const std::string memo = ReadFile(scratch / "T.FPT");
     const std::string index = ReadFile(scratch / "T.CDX");
-    const auto fails = [&](const char* file, std::string contents) {
+    const auto fails = [&](const char* file, const std::string& contents) {
         ReplaceFile(scratch / file, contents);
         EXPECT_THROW(
             {

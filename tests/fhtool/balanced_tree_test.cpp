@@ -39,8 +39,10 @@ protected:
     static TTree Build(const std::vector<int>& keys)
     {
         TTree tree;
-        for (const int key : keys)
-            EXPECT_TRUE(tree.Add(new TItem(key))) << key;
+        for (const int key : keys) {
+            auto item = std::make_unique<TItem>(key);
+            EXPECT_TRUE(tree.Add(item)) << key;
+        }
         return tree;
     }
 };
@@ -191,7 +193,7 @@ TEST_F(BalancedTreeTest, DeleteModesDecideWhatIsDestroyed)
         // Those that the tree destroyed are no longer the test's to free.
         if (c.destroyed) {
             for (auto& item : held)
-                item.release();
+                (void)item.release();
         }
     }
     {

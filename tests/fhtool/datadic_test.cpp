@@ -130,7 +130,7 @@ TEST_F(DataDictionaryTest, MigratesByPositionKeepingDeletionMarks)
     }
     ReplaceFile("DATADIC.INI", "[OLD]\nf1=NAME|C|10|0\nf2=NOTE|M|10|0\nf3=MORE|C|5|0\nk1=Name|NAME|.T.\n");
     std::vector<int> phases;
-    dictionary_.SetProgressCallback([&](std::string alias, int phase) {
+    dictionary_.SetProgressCallback([&](const std::string& alias, int phase) {
         EXPECT_EQ(alias, "OLD");
         phases.push_back(phase);
     });

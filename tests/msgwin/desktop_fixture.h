@@ -45,8 +45,7 @@ public:
     /// A program that writes its arguments, one a line, to the file it gives.
     Path WriteRecorder(const char* name) const
     {
-        const Path script =
-            root_.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.log\"\n");
+        Path script = root_.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.log\"\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         return script;
     }

@@ -9,7 +9,6 @@ namespace quillet {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing_modules::Lines;
 using testing_modules::SpinUntil;
 using testing_modules::TTranscriptServer;

@@ -17,7 +17,6 @@ namespace quillet {
 namespace {
 
 using testing::ElementsAre;
-using testing::HasSubstr;
 
 uint16_t Word(std::string_view bytes, size_t at)
 {

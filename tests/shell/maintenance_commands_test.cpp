@@ -79,7 +79,7 @@ protected:
 
     /// Fails the first write to a file whose name has the fragment, as a disk that fills up would; removing the
     /// file afterwards works, as it does on a full disk.
-    static void FailWriteTo(std::string fragment)
+    static void FailWriteTo(const std::string& fragment)
     {
         SetWriteHook([fragment, failed = false](const Path& path) mutable {
             if (!failed && path.native().find(fragment) != std::string::npos) {

@@ -111,7 +111,7 @@ TEST_F(SysInfoTest, TheSupportRequestIsAPlainMessageToTheSupportAddress)
     EXPECT_EQ(request.GetHeaderValue("Subject"), "Support Request");
     EXPECT_TRUE(request.Body().IsTextPlain());
     ASSERT_NE(request.Body().GetData(), nullptr);
-    const std::string body = request.Body().GetData()->c_str();
+    const std::string body = *request.Body().GetData();
     EXPECT_THAT(body, HasSubstr("\nSystem Info\n"));
     EXPECT_THAT(body, HasSubstr("\nAccount(s)\n----------\nHome\n"));
     EXPECT_THAT(body, Not(HasSubstr(kAccountPassword)));

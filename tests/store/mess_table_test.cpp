@@ -9,7 +9,6 @@
 namespace quillet {
 namespace {
 
-using ::testing::HasSubstr;
 
 class MessTableTest : public StoreTest {
 protected:

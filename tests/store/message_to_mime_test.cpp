@@ -9,12 +9,11 @@ namespace quillet {
 namespace {
 
 using testing::HasSubstr;
-using testing::Not;
 
 /// Connects a sending account for the length of a test.
 class SenderAccount {
 public:
-    SenderAccount(std::string email, std::string replyTo)
+    SenderAccount(const std::string& email, const std::string& replyTo)
     {
         SetSenderAddressSource([=] { return TSenderAddresses{email, replyTo}; });
     }

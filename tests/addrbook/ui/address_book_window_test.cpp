@@ -461,7 +461,8 @@ TEST_F(AddressBookWindowTest, WindowsLookRightInLightAndDark)
     books.NewRecord("Work");
     ASSERT_TRUE(books.Save());
     const QPalette light = QApplication::palette();
-    for (const auto& [palette, tail] : {std::pair{light, "light"}, std::pair{DarkPalette(), "dark"}}) {
+    for (const auto& [palette, paletteName] : {std::pair{light, "light"}, std::pair{DarkPalette(), "dark"}}) {
+        const char* const tail = paletteName;
         QApplication::setPalette(palette);
         TQuilMessAddress to, cc, bcc;
         to.SetEntries(Trimmed(bob_));

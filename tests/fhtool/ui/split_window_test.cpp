@@ -17,7 +17,7 @@ constexpr Command kMarkRead = static_cast<Command>(7070);
 /// A pane that holds an edit line and answers one command.
 class TPane : public QWidget, public TCommandTarget {
 public:
-    TPane(std::string name, std::vector<std::string>& ran) : edit(new QLineEdit(this))
+    TPane(const std::string& name, std::vector<std::string>& ran) : edit(new QLineEdit(this))
     {
         (new QVBoxLayout(this))->addWidget(edit);
         commands_.Add(kMarkRead, [&ran, name] { ran.push_back(name); });

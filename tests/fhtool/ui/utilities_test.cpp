@@ -66,7 +66,7 @@ protected:
     /// A browser that writes its arguments into a file.
     Path MakeBrowser()
     {
-        const Path script =
+        Path script =
             home.Write("browser", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$0.log\"\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         return script;

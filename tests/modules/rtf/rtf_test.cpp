@@ -18,7 +18,6 @@ namespace quillet {
 namespace {
 
 using testing::HasSubstr;
-using testing::Not;
 
 std::string Png()
 {

@@ -45,7 +45,7 @@ protected:
     TScratchHome home_;
 };
 
-std::vector<TTranscriptServer::TStep> Steps(std::vector<std::initializer_list<const char*>> parts)
+std::vector<TTranscriptServer::TStep> Steps(const std::vector<std::initializer_list<const char*>>& parts)
 {
     std::vector<TTranscriptServer::TStep> steps;
     for (const auto& part : parts)
@@ -122,8 +122,7 @@ TEST_F(SmtpTranscript, GroupsAndEmptyGroupsGiveTheirMembers)
                                    "C: DATA",
                                    "S: 354 go on",
                                    "C: From: ann@example.org",
-                                   "C: To: Team: a@example.com, \"B, the second\" "
-                                   "<b@example.com>;",
+                                   "C: To: Team: a@example.com, \"B, the second\" <b@example.com>;",
                                    "C: Cc: undisclosed-recipients:;",
                                    "C: Subject: group",
                                    "C: Date: *",

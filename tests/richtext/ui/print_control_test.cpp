@@ -59,7 +59,7 @@ std::string PdfPageText(const Path& file, int page)
 /// Calls `watch` with the abort dialog each time the page loop lets events through.
 class TAbortWatch {
 public:
-    explicit TAbortWatch(std::function<void(TTXPrinterAbortDlg&)> watch)
+    explicit TAbortWatch(const std::function<void(TTXPrinterAbortDlg&)>& watch)
     {
         QObject::connect(&timer_, &QTimer::timeout, [watch] {
             for (QWidget* window : QApplication::topLevelWidgets())

@@ -209,7 +209,7 @@ TEST_F(ControlTest, TypedTextTakesTheStyleKeysAndTheButtonBar)
     EXPECT_FALSE(LookOf(formatted, "bold").underline);
     EXPECT_TRUE(control.IsRichText());
     bar->setParent(&control, Qt::Window);
-    owned.release();
+    (void)owned.release();
 }
 
 TEST_F(ControlTest, PlainTextIsNotRichButAnyFormatOrPictureIs)

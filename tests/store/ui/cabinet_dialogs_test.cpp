@@ -68,7 +68,7 @@ bool IsEnabled(QWidget& dialog, int id)
 }
 
 /// Answers the add-or-change dialog that the next step opens with a name.
-void WillName(std::string name, bool highlight = false)
+void WillName(const std::string& name, bool highlight = false)
 {
     WhenModal([name, highlight](QWidget& shown) {
         auto* edit = FindControlAs<TEditBox>(shown, TFCDlg::IdName);

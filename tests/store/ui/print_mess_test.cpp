@@ -21,7 +21,7 @@ TQuilMessage MakeMessage(std::string_view subject, std::string_view to, std::str
     message.SetHeaderValue("Subject", subject);
     message.SetHeaderValue("From", "Ann Archer <ann@example.org>");
     message.SetTo(to);
-    message.SetReceivedTime(TTime::FromUtc({TDate(2026, 3, 2), 10, 0, 0}));
+    message.SetReceivedTime(TTime::FromUtc({TDate{2026, 3, 2}, 10, 0, 0}));
     message.SetBodyString(body);
     return message;
 }
@@ -98,7 +98,7 @@ TEST_F(MessagePrinting, HeaderBlockListsEachRecipientOnItsLine)
     for (const Case& c : cases) {
         const std::string block = TPrintMess::BuildHeaderBlock(MakeMessage("Hello", c.to, "body"));
         EXPECT_EQ(block, "Subject: Hello\r\n   From: Ann Archer <ann@example.org>\r\n" + c.lines +
-                             "   Date: " + TTime::FromUtc({TDate(2026, 3, 2), 10, 0, 0}).AsString())
+                             "   Date: " + TTime::FromUtc({TDate{2026, 3, 2}, 10, 0, 0}).AsString())
             << c.to;
     }
 
