@@ -9,7 +9,6 @@
 namespace quillet {
 namespace {
 
-
 class MessTableTest : public StoreTest {
 protected:
     /// A row written by hand: its columns and memos as given.
