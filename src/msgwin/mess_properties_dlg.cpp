@@ -89,7 +89,6 @@ TMessPropertiesDlg::TMessPropertiesDlg(QWidget* parent, TMessProperties& propert
     auto* richRow = new QHBoxLayout(rich);
     for (QCheckBox* box : {html_, rtf_, etf_, tx_})
         richRow->addWidget(box);
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the group box owns richRow
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(rich);

@@ -53,7 +53,6 @@ TViewFileDlg::TViewFileDlg(QWidget* parent, Path file)
     auto* group = new QButtonGroup(this);
     for (QRadioButton* button : {associated_, notepad_, viewer_})
         group->addButton(button);
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the dialog owns the button group
     viewers_->setObjectName(QStringLiteral("viewers"));
     viewers_->setEditable(true);
     viewers_->setInsertPolicy(QComboBox::NoInsert);

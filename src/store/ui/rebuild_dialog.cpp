@@ -21,7 +21,6 @@ TRebuildDialog::TRebuildDialog(QWidget* parent) : TEasyDialog(parent, "Rebuild Q
         boxes->addWidget(box);
         SetCheck(id, 1);
     }
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the group box owns its layout
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
