@@ -92,7 +92,7 @@ public:
     {
         const bool added = Add(element.get());
         if (added)
-            element.release();
+            (void)element.release();
         return added;
     }
     /// Removes the element equal to the probe; false when there is none.

@@ -419,8 +419,11 @@ void TSplitWindow::Layout(int mode, int percent1, int percent2)
     percent1_ = std::clamp(percent1_, kMinPercent, kMaxPercent);
     percent2_ = std::clamp(percent2_, kMinPercent, kMaxPercent);
 
+    // The pointers would clear themselves; clearing them here lets the analyser see it too.
     delete divider1_;
     delete divider2_;
+    divider1_ = nullptr;
+    divider2_ = nullptr;
     std::vector<int> order;
     for (int index = 0; index < GetPaneCount(); ++index) {
         if (!GetPaneClient(index)->IsHidden())
