@@ -116,7 +116,7 @@ int ResolveRecipientsToArray(TAddressTables& tables, const TQuilMessAddress& fie
     return ResolveRecipientsToArray(tables, field.GetLiteral(), field.GetEntries(), array, expand);
 }
 
-void InstallAddressResolver(std::function<TAddressTables()> provider)
+void InstallAddressResolver(const std::function<TAddressTables()>& provider)
 {
     TQuilMessage::SetAddressResolver([provider](const TQuilMessAddress& field, bool expand) {
         TAddressTables tables = provider();

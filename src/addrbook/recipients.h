@@ -42,7 +42,7 @@ int ResolveRecipientsToArray(TAddressTables& tables, const TQuilMessAddress& fie
 
 /// Lets messages show and send their recipient fields through the tables that the provider gives at each call, as
 /// long as they are open. Nothing holds the tables in between, so that they can be closed and opened again.
-void InstallAddressResolver(std::function<TAddressTables()> tables);
+void InstallAddressResolver(const std::function<TAddressTables()>& tables);
 
 /// The record number of the row with that ID, or -1.
 int32_t FindAddressRecordId(Data4& addr, std::string_view entry);
