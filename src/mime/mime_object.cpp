@@ -14,7 +14,6 @@ namespace quillet {
 namespace {
 
 constexpr TStreamClass kTreeClass{"TMimeObject", 1};
-constexpr size_t kReadChunk = 64 * 1024;
 
 enum class TContentKind : int32_t { None = 0, Memory = 1, File = 2 };
 
