@@ -517,7 +517,7 @@ std::string Data4Mess::NextMessageId()
             Go(remembered);
         idCount_ = RecordCount();
     }
-    return Format("%0*lld", kMessIdWidth, static_cast<long long>(highestId_ + 1));
+    return Format("%0*lld", kMessIdWidth, static_cast<long long>(highestId_) + 1);
 }
 
 void Data4Mess::AbandonRow()
