@@ -64,7 +64,7 @@ public:
             if (c == '{' && StartsHiddenGroup())
                 CopyGroup();
             else if (c == '{' || c == '}')
-                out_ += rtf_[at_++];
+                out_ += rtf_[at_++]; // NOLINT(bugprone-branch-clone): braces and line ends pass as they are
             else if (c == '\\')
                 Control();
             else if (c == '\r' || c == '\n')
