@@ -530,7 +530,8 @@ void TSkeinSDIFrame::closeEvent(QCloseEvent* event)
     CloseOpenWindows();
     TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isHidden() ? 0 : 1);
     RunCleanup();
-    QMainWindow::closeEvent(event);
+    // The frame has run the browse window's cleanup itself, just above.
+    QMainWindow::closeEvent(event); // NOLINT(bugprone-parent-virtual-call)
     if (event->isAccepted() && !closed_) {
         closed_ = true;
         Q_EMIT Closed();

@@ -207,6 +207,7 @@ void TMessListWin::PrintSelected()
     if (messages.empty())
         return;
     std::vector<const TQuilMessage*> printed;
+    printed.reserve(messages.size());
     for (const auto& message : messages)
         printed.push_back(message.get());
     PrintMessages(printed, kPrintMessagesTitle, true);
