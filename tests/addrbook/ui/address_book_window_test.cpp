@@ -23,7 +23,6 @@ namespace quillet {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 class AddressBookWindowTest : public AddressTablesTest {
 protected:
