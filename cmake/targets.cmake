@@ -75,6 +75,7 @@ function(quillet_module name)
   set_target_properties(${name} PROPERTIES PREFIX "" DEFINE_SYMBOL "" AUTOMOC ON)
   quillet_precompile(${name} modules/${name} headers)
   add_dependencies(modules ${name})
+  install(TARGETS ${name} LIBRARY DESTINATION lib/quillet)
 endfunction()
 
 # A program that can load the modules: it holds and exports the whole of the libraries that they call.

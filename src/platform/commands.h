@@ -19,6 +19,12 @@ enum class Command : int {
 
     ToolBars = 3001,
 
+    // The attachment browser's file management.
+    AttachDelete = 4001,
+    AttachMove = 4002,
+    AttachCopy = 4003,
+    AttachRename = 4004,
+
     // The main frame, its menus, tool bars and keys.
     HelpContents = 2001,
     HelpUsing = 2002,

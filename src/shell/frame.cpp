@@ -9,6 +9,7 @@
 #include "fhtool/ui/tool_bars.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
+#include "online/ui/account_dialogs.h"
 #include "online/ui/finger_window.h"
 #include "online/ui/pending_headers_window.h"
 #include "online/ui/session_commands.h"
@@ -18,6 +19,7 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "richtext/ui/print_control.h"
+#include "rules/ui/rule_manager_dialog.h"
 #include "rules/ui/spam_dialog.h"
 #include "services/config.h"
 #include "services/notifier.h"
@@ -28,6 +30,7 @@
 #include "setup/new_message_wizard.h"
 #include "setup/preferences_dialog.h"
 #include "shell/frame_menu.h"
+#include "shell/maintenance_commands.h"
 #include "shell/panes.h"
 #include "shell/signature_source.h"
 #include "shell/startup_hooks.h"
@@ -305,12 +308,16 @@ void TSkeinSDIFrame::AddSetupCommands()
         RunSetupAddressBook(TAddressTables{skein_.GetAddressTable(), skein_.GetGroupTable()});
     });
     commands_.Add(Command::Preferences, this, &TSkeinSDIFrame::CmPreferences);
+    commands_.Add(Command::PrimaryAccount, [this] { RunAccountPrimaryDialog(this); });
+    commands_.Add(Command::ExtraAccounts, [this] { RunAccountListDialog(this); });
     commands_.Add(Command::Signatures, [this] {
         TSigTableSource source(SignatureTable());
         RunSignatureListDialog(this, source);
     });
     commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
+    commands_.Add(Command::NewMailRules, [this] { RunRuleManager(this, kNewMailRulesKind); });
+    commands_.Add(Command::HighlightRules, [this] { RunRuleManager(this, kHighlightRulesKind); });
     commands_.Add(Command::SpamWizard, [this] { RunSpamWizard(this); });
     commands_.Add(Command::SpamSentry, [this] {
         const bool wasOn = TQuilletConfig::GetInt("Spam", "On", 0) != 0;
@@ -320,6 +327,7 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::PrintSetup, [this] { RunPrintSetup(this); }).EnabledIf(&IsPrinterUsable);
     commands_.Add(Command::PageSetup, [this] { RunPageSetup(this); });
+    AddStoreCommands(commands_, *this, skein_);
 }
 
 bool TSkeinSDIFrame::PendingHeadersStayOpen(std::string_view question, bool ask)

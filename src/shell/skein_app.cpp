@@ -1,6 +1,7 @@
 #include "shell/skein_app.h"
 
 #include "platform/data_file.h"
+#include "platform/prompt.h"
 #include "platform/pstream.h"
 #include "services/config.h"
 #include "shell/frame.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -31,6 +33,31 @@ void OnTerminationSignal(int)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
+/// The application that a signal ends; none while the program starts.
+TSkeinApp* runningApp = nullptr;
+/// A signal came before the application ran: it ends as soon as it runs.
+bool endAtStart = false;
+
+/// Declines every further question and closes the one that waits, so that a start-up interrupted by a signal comes
+/// to its end instead of waiting for an answer nobody gives.
+void EndStartup()
+{
+    endAtStart = true;
+    SetPrompter(nullptr);
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+}
+
+void OnSignalRead()
+{
+    char byte = 0;
+    [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+    if (runningApp)
+        runningApp->EndSession();
+    else
+        EndStartup();
+}
+
 } // namespace
 
 void WatchTerminationSignals()
@@ -44,6 +71,9 @@ void WatchTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+    // The notifier lives as long as the program: it serves the start-up and then the running application.
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, &OnSignalRead);
 }
 
 bool ReadHandedOverArgs(const Path& dataDirectory)
@@ -74,23 +104,20 @@ TSkeinApp::TSkeinApp(TSkein& skein, TInstanceChannel& channel) : skein_(skein), 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &TSkeinApp::CommitData, Qt::DirectConnection);
     }
-    if (signalPipe[0] >= 0) {
-        signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this] {
-            char byte = 0;
-            [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-            EndSession();
-        });
-    }
+    runningApp = this;
 }
 
 TSkeinApp::~TSkeinApp()
 {
+    runningApp = nullptr;
     delete frame_.data();
 }
 
 int TSkeinApp::Run()
 {
+    // A signal during the start: the tables are open and whole, and the program ends as a closed one does.
+    if (endAtStart)
+        return 0;
     frame_ = new TSkeinSDIFrame(skein_);
     connect(frame_, &TSkeinSDIFrame::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const TCommandLineArgs& args = GetCommandLineArgs();

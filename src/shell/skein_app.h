@@ -9,7 +9,6 @@
 #include <memory>
 
 class QSessionManager;
-class QSocketNotifier;
 
 namespace quillet {
 
@@ -42,7 +41,6 @@ private:
     TSkein& skein_;
     TInstanceChannel& channel_;
     QPointer<TSkeinSDIFrame> frame_;
-    std::unique_ptr<QSocketNotifier> signalNotifier_;
     bool ending_ = false;
 };
 

@@ -22,6 +22,9 @@ constexpr std::array kSystemCabinets{
     TSystemCabinet{kOutBoxCode, "OutBox", "4"}, TSystemCabinet{kInBoxCode, "InBox", "5"},
 };
 
+constexpr unsigned char kFirstSystemKey = '0';
+constexpr unsigned char kLastSystemKey = '5';
+
 } // namespace
 
 std::string NormalizeCabinetCode(std::string_view code, bool incoming)
@@ -40,7 +43,13 @@ TFilingCabinet::TFilingCabinet(int32_t id, std::string orderKey, std::string cod
 
 int32_t TFilingCabinet::GetValue() const
 {
-    return orderKey_.empty() ? 0 : static_cast<unsigned char>(orderKey_.front());
+    if (orderKey_.empty())
+        return 0;
+    const auto key = static_cast<unsigned char>(orderKey_.front());
+    // The system keys run from the Trash ("0") to the InBox ("5"); the tree lists the InBox first.
+    if (key >= kFirstSystemKey && key <= kLastSystemKey)
+        return kFirstSystemKey + kLastSystemKey - key;
+    return key;
 }
 
 void TFilingCabinet::Write(opstream& stream) const

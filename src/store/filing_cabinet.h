@@ -44,7 +44,7 @@ public:
     void SetHighlight(bool highlight) { highlight_ = highlight; }
     bool IsSystemCabinet() const { return orderKey_ != kUserOrderKey; }
 
-    /// Orders siblings in the tree: by the order key.
+    /// Orders siblings in the tree: the system cabinets from the InBox to the Trash, then the user's.
     int32_t GetValue() const override;
     bool CanMove() const override { return !IsSystemCabinet(); }
     bool CanAdopt() const override { return code_ != kTrashCode && code_ != kAllCode; }

@@ -251,6 +251,15 @@ void TQuilAttachments::Add(TQuilAttachment attachment)
     items_.push_back(std::move(attachment));
 }
 
+bool TQuilAttachments::Replace(size_t index, TQuilAttachment attachment)
+{
+    if (index >= items_.size())
+        return false;
+    flagged_ += (attachment.inlineImage ? 1 : 0) - (items_[index].inlineImage ? 1 : 0);
+    items_[index] = std::move(attachment);
+    return true;
+}
+
 bool TQuilAttachments::Remove(size_t index)
 {
     if (index >= items_.size())

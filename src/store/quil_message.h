@@ -208,6 +208,8 @@ public:
     /// Keeps the flagged count right.
     void SetInline(size_t index, bool flag);
     void Add(TQuilAttachment attachment);
+    /// Puts the attachment in the place of the one at the index; false when there is none.
+    bool Replace(size_t index, TQuilAttachment attachment);
     bool Remove(size_t index);
     void Clear() { items_.clear(), flagged_ = 0; }
     auto begin() const { return items_.begin(); }

@@ -157,6 +157,31 @@ TEST_F(ProgramTest, ALockLeftByAKilledRunDoesNotBlockAStart)
     EXPECT_NE(Settings().find("ExitOk=1"), std::string::npos);
 }
 
+TEST_F(ProgramTest, TerminationEndsAStartThatWaitsForAnAnswer)
+{
+    QProcess killed;
+    Start(killed);
+    ASSERT_TRUE(WaitUntilListening());
+    // The offer to rebuild needs a stored row and a recorded data version.
+    const auto ready = [this] {
+        return ReadFile(home_ / "MESS.DBF").find("WELCOME TO QUILLET") != std::string::npos &&
+               Settings().find("[DataBuild]") != std::string::npos;
+    };
+    for (int attempt = 0; attempt < 200 && !ready(); ++attempt)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(ready());
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
+
+    // The store holds the welcome message, so this start offers to rebuild it and waits for the user.
+    QProcess next;
+    Start(next);
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(next.state(), QProcess::Running) << next.readAllStandardError().toStdString();
+    Terminate(next);
+    EXPECT_TRUE(std::filesystem::exists(home_ / "MESS.DBF"));
+}
+
 TEST_F(ProgramTest, TheExitSwitchEndsTheProgramCleanlyOnceItsWorkIsDone)
 {
     QProcess program;

@@ -65,6 +65,23 @@ TEST(FilingCabinets, UserCabinetsGetCodesOfTheirOwnAndSurviveTheFile)
     EXPECT_EQ(read->GetValue(), loaded.FindByCode(work.GetCode())->GetValue());
 }
 
+TEST(FilingCabinets, TheTreeOrderPutsTheInBoxFirstAndTheUsersCabinetsLast)
+{
+    TFilingCabinetTable table;
+    table.AddCabinet("Work");
+    table.AddSystemCabinets();
+    std::vector<const TFilingCabinet*> sorted;
+    for (const TFilingCabinet& cabinet : table)
+        sorted.push_back(&cabinet);
+    std::ranges::stable_sort(sorted, {}, &TFilingCabinet::GetValue);
+    std::vector<std::string> names;
+    for (const TFilingCabinet* cabinet : sorted)
+        names.push_back(cabinet->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"InBox", "OutBox", "Sent", "All", "Spam", "Trash", "Work"}));
+    // The stored keys stay as they were.
+    EXPECT_EQ(table.FindByCode(kInBoxCode)->GetOrderKey(), "5");
+}
+
 TEST(FilingCabinets, SavesAreFoldedIntoOneForABatchOrATurnOfTheLoop)
 {
     const TScratchHome home;

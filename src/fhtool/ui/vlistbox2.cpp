@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillet {
 namespace {
@@ -79,6 +81,7 @@ void TVListBox2::SetDataSource(TVDB2* source)
 
 void TVListBox2::Fill()
 {
+    fillQueued_ = false;
     const QPointer<TVListBox2> alive(this);
     ++fillDepth_;
     do {
@@ -347,7 +350,18 @@ QString TVListBox2::CellText(int row, int column) const
 void TVListBox2::showEvent(QShowEvent* event)
 {
     TColListBox::showEvent(event);
-    SetupWindow();
+    if (setUp_)
+        return;
+    // A fill lets events through, and while a window is being shown Qt walks copies of its widgets' child lists, whose
+    // entries a deferred deletion run then would leave dangling. The first fill therefore starts once the show is done.
+    setUp_ = true;
+    if (!source_)
+        return;
+    fillQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(fillQueued_, false) && source_)
+            SetDataSource(source_);
+    });
 }
 
 void TVListBox2::keyPressEvent(QKeyEvent* event)

@@ -62,7 +62,7 @@ public:
     bool OwnsSource() const { return ownsSource_; }
     TVDB2* GetDataSource() const { return source_; }
     bool IsSetUp() const { return setUp_; }
-    bool IsFilling() const { return fillDepth_ > 0; }
+    bool IsFilling() const { return fillDepth_ > 0 || fillQueued_; }
 
     void SetupWindow();
     /// While frozen the box keeps its rows and source and ignores new sources (an owning box deletes them).
@@ -143,6 +143,7 @@ private:
     bool ownsSource_ = false;
     bool frozen_ = false;
     bool setUp_ = false;
+    bool fillQueued_ = false;
     TIdSet shown_;
 };
 

@@ -162,14 +162,21 @@ bool TTXImbeddedFileWindow::Launch()
 
 bool TTXImbeddedFileWindow::View()
 {
-    auto source = std::make_unique<TBigStaticFileData>(file_.string());
-    if (!source->IsOpen()) {
-        ShowInformation("The system is out of memory or resources.", "View");
+    if (ShowFileInTextViewer(file_))
+        return true;
+    ShowInformation("The system is out of memory or resources.", "View");
+    return false;
+}
+
+bool ShowFileInTextViewer(const Path& file)
+{
+    auto source = std::make_unique<TBigStaticFileData>(file.string());
+    if (!source->IsOpen())
         return false;
-    }
     auto* viewer = new TBigStatic(nullptr);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->setWindowTitle(ToQ(file_.filename().string()));
+    viewer->setObjectName(QStringLiteral("textViewer"));
+    viewer->setWindowTitle(ToQ(file.filename().string()));
     viewer->SetSource(source.release(), true);
     viewer->resize(640, 480);
     viewer->show();

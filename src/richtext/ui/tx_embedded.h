@@ -97,6 +97,9 @@ private:
     bool associated_ = false;
 };
 
+/// Shows the text of a file in a window of its own, the desktop's text viewer; false when the file cannot be read.
+bool ShowFileInTextViewer(const Path& file);
+
 /// The text shown when a program cannot be started, for the code of that failure.
 std::string ProgramStartErrorText(int code);
 

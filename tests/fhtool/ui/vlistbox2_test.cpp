@@ -85,6 +85,23 @@ TEST_F(VListBox2, LetsEventsThroughOnlyFromTheHundredthRowOn)
     }
 }
 
+TEST_F(VListBox2, AFirstFillInsideAWindowWaitsUntilTheWindowIsShown)
+{
+    // Qt shows a window's widgets from copies of their child lists; a deletion let through by the fill would leave
+    // one of those copies dangling.
+    auto source = std::make_unique<TTestSource>(TTestSource::Range(1, 500));
+    QWidget window;
+    auto* box = new TVListBox2(&window, nullptr);
+    box->SetDataSource(source.get());
+    (new QObject(&window))->deleteLater();
+    window.show();
+    EXPECT_EQ(box->GetCount(), 0);
+    EXPECT_TRUE(box->IsFilling());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->GetCount(), 500);
+    EXPECT_FALSE(box->IsFilling());
+}
+
 TEST_F(VListBox2, ASourceOfferedDuringAFillStartsItOverAndTheOldOwnedSourceGoes)
 {
     bool firstGone = false;

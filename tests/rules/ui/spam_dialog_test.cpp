@@ -5,6 +5,7 @@
 #include "store/quil_message.h"
 #include "support/scratch.h"
 #include "support/scripted_prompter.h"
+#include "support/ui/controls.h"
 #include "support/ui/modal.h"
 #include "support/ui/snapshot.h"
 
@@ -26,22 +27,6 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-template <class Control>
-Control& Find(const QWidget& window, int id)
-{
-    Control* control = FindControlAs<Control>(window, id);
-    if (control == nullptr)
-        throw std::runtime_error("no such control");
-    return *control;
-}
-
-/// Clicks near the left end, where a check box or a radio button that its layout widens has its mark.
-void Click(const QWidget& window, int id)
-{
-    auto& button = Find<QAbstractButton>(window, id);
-    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(std::min(8, button.width() / 2), button.height() / 2));
-}
-
 std::vector<std::string> Rows(const QWidget& dialog)
 {
     std::vector<std::string> rows;
@@ -59,14 +44,6 @@ int CurrentRow(const QWidget& dialog)
 void ChooseList(const QWidget& dialog, int index)
 {
     Find<QComboBox>(dialog, TSpamDialog::FilterChoice).setCurrentIndex(index);
-}
-
-void Retype(const QWidget& window, int id, const QString& text)
-{
-    auto& edit = Find<QLineEdit>(window, id);
-    edit.selectAll();
-    QTest::keyClick(&edit, Qt::Key_Delete);
-    QTest::keyClicks(&edit, text);
 }
 
 void MakeDark(QWidget& widget)
