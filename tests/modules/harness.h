@@ -62,6 +62,8 @@ public:
     std::vector<std::string> serverIds;
     /// What the store held before this session, for `FindStoredMessages`.
     std::set<std::string> storedIds;
+    /// The store holds a row, whole or not, for every message it is asked about.
+    bool storeHoldsAnyRow = false;
     bool MessageTextArrived(std::string_view text, std::string_view serverId) override
     {
         if (messages.size() >= takes)
@@ -76,7 +78,7 @@ public:
     {
         std::set<std::string> found;
         for (const auto& id : ids)
-            if (storedIds.contains(id) || std::ranges::find(serverIds, id) != serverIds.end())
+            if (storeHoldsAnyRow || storedIds.contains(id) || std::ranges::find(serverIds, id) != serverIds.end())
                 found.insert(id);
         return found;
     }

@@ -24,6 +24,7 @@ std::string NameHash(std::string_view text)
 constexpr std::string_view kHeading = "Quillet fetched messages 1";
 /// Identifiers hold no blank, so a line with one is a mark.
 constexpr std::string_view kPendingMark = "pending ";
+constexpr std::string_view kRefusedMark = "refused ";
 
 } // namespace
 
@@ -50,9 +51,12 @@ TFetchedIds::TFetchedIds(Path path) : path_(std::move(path))
             rest = {};
         while (!rest.empty()) {
             const std::string_view line = TakeLine(rest);
-            if (line.starts_with(kPendingMark))
+            if (line.starts_with(kPendingMark)) {
                 pending_.emplace(line.substr(kPendingMark.size()));
-            else if (!line.empty())
+            } else if (line.starts_with(kRefusedMark)) {
+                pending_.erase(std::string(line.substr(kRefusedMark.size())));
+                ids_.erase(std::string(line.substr(kRefusedMark.size())));
+            } else if (!line.empty())
                 ids_.emplace(line);
         }
     });
@@ -91,6 +95,15 @@ void TFetchedIds::Record(const std::string& id)
         return;
     changed_ = true;
     Append(Concat(id, "\n"));
+}
+
+void TFetchedIds::Refuse(const std::string& id)
+{
+    if (!pending_.erase(id) && !ids_.erase(id))
+        return;
+    ids_.erase(id);
+    changed_ = true;
+    Append(Concat(kRefusedMark, id, "\n"));
 }
 
 void TFetchedIds::Settle(const std::vector<std::string>& ids)

@@ -35,6 +35,8 @@ public:
     void MarkPending(const std::vector<std::string>& ids);
     /// Adds the identifier of a message just stored; it stays pending until `Settle`. Throws `TFileError`.
     void Record(const std::string& id);
+    /// The session did not store the message: whatever row it began is not the message. Throws `TFileError`.
+    void Refuse(const std::string& id);
     /// The rows of these identifiers are forced to the disk: they are fetched for good.
     void Settle(const std::vector<std::string>& ids);
     /// What the table told of the pending identifiers: those stored are fetched, the others are not.

@@ -218,6 +218,13 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
     if (!Client().MessageTextArrived(text, message.id.empty() ? std::string() : ServerId(message))) {
         Client().ErrorLine(
             Concat("Message ", std::to_string(message.number), " could not be stored; it stays on the server"));
+        if (!message.id.empty()) {
+            try {
+                fetched.Refuse(message.id);
+            } catch (const TFileError&) {
+                // Its mark stays pending; the table is asked about it next time.
+            }
+        }
         co_return false;
     }
     batch.push_back(&message);

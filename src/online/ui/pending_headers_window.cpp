@@ -27,6 +27,8 @@ namespace {
 TViewHeaderList* openWindow = nullptr;
 
 constexpr int kBytesPerKilobyte = 1024;
+/// Between the mark and the text, so that the two do not run together.
+constexpr int kTextGap = 4;
 
 bool IsAddressName(std::string_view name)
 {
@@ -107,6 +109,7 @@ public:
             textRect.setLeft(square.right() + 1);
         }
         painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        textRect.setLeft(textRect.left() + kTextGap);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           metrics.elidedText(ToQ(window_.LineText(entry)), Qt::ElideRight, textRect.width()));
         if (option.state & QStyle::State_HasFocus) {

@@ -234,6 +234,32 @@ TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
     EXPECT_EQ(server.client.messages.size(), 2u);
 }
 
+TEST_F(Pop3Transcript, AMessageTheSessionRefusedIsFetchedAgainWhateverRowItLeft)
+{
+    uint16_t port = 0;
+    {
+        TTranscriptServer peer(
+            Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
+                                                     "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
+        port = peer.Port();
+        TLoadedServer server("pop3");
+        Prepare(server, peer);
+        server.client.takes = 1;
+        ASSERT_TRUE(server.Run());
+        EXPECT_EQ(peer.Mismatch(), "");
+    }
+    // The table keeps the half-written row of the refused message, in the Trash.
+    TTranscriptServer peer(Then(Then(Opening("UIDL"), kTwoListed),
+                                {"C: RETR 2", "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}),
+                           port);
+    TLoadedServer server("pop3");
+    Prepare(server, peer);
+    server.client.storeHoldsAnyRow = true;
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_EQ(server.client.messages.size(), 1u);
+}
+
 TEST_F(Pop3Transcript, WhenTheFetchedListCannotBeSavedNothingIsDeleted)
 {
     // Without a record of what was fetched, fetching stops: nothing more comes, and nothing is deleted.

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(FingerWindow, AsksTheHostAboutTheUserAndListsTheAnswerAsPlainText)
 {
-    TFingerPeer peer("Login: ann\r\nPlan:\t<b>none</b>\x1b[31m\r\n");
+    TFingerPeer peer("Login: ann\r\nPlan:\t<b>none</b> \x1b[1;31mnow\x1b[0m\x07\r\n");
     QPointer<fingerChild> window = new fingerChild(nullptr, Concat("ann@", peer.Host()));
     EXPECT_EQ(FromQ(window->windowTitle()), Concat("Finger : ann@", peer.Host()));
     EXPECT_EQ(window->GetUser(), "ann");
@@ -68,7 +68,7 @@ TEST_F(FingerWindow, AsksTheHostAboutTheUserAndListsTheAnswerAsPlainText)
     ASSERT_TRUE(SpinUntil([&] { return window->IsEnding(); }, 10000));
     EXPECT_EQ(peer.Query(), "ann\r\n");
     EXPECT_THAT(Lines(*window), ElementsAre(Concat("Connecting to ", peer.Host(), " ..."), "Login: ann",
-                                            "Plan:    <b>none</b>[31m", "Finished"));
+                                            "Plan:    <b>none</b> now", "Finished"));
     EXPECT_EQ(window->GetServer(), nullptr) << "the module stays loaded after the answer";
     Snapshot(*window, "finger");
     window->close();
