@@ -60,7 +60,7 @@ constexpr TMenuItem kEdit[] = {
     {Command::EditDelete, "&Delete"},
     {Command::EditClearAll, "C&lear All", "Ctrl+Del"},
     {},
-    {Command::SelectAll, "Select &All", "Ctrl+A"},
+    {Command::CopyLink, "Copy &Link"},
 };
 
 constexpr TMenuItem kSearch[] = {
