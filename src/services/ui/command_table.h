@@ -80,10 +80,14 @@ protected:
     TCommandTable commands_;
 };
 
+/// The help commands, which the application answers in every window.
+bool IsApplicationCommand(Command id);
+
 /// The widget with the keyboard focus, else the active window; null when the program is not active.
 QWidget* GetCommandFocus();
 
-/// Looks from `start` (by default the command focus) through its parents up to its window.
+/// Looks from `start` (by default the command focus) through its parents up to its window, then for the
+/// application's commands in the main window.
 const TCommandEntry* FindCommand(Command id, QWidget* start = nullptr);
 /// A command that no window answers is disabled.
 TCommandState QueryCommand(Command id, QWidget* start = nullptr);
