@@ -75,11 +75,31 @@ bool IsApplicationCommand(Command id)
     }
 }
 
+namespace {
+
+bool IsPopup(const QWidget* widget)
+{
+    return widget && widget->window()->windowType() == Qt::Popup;
+}
+
+} // namespace
+
 QWidget* GetCommandFocus()
 {
-    if (QWidget* focus = QApplication::focusWidget())
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return QApplication::activeWindow();
+    if (!IsPopup(focus))
         return focus;
-    return QApplication::activeWindow();
+    // A menu that is walked with the keys holds the focus, but its commands are for the window that opened it, at
+    // the place where that window had the focus.
+    QWidget* opener = focus;
+    while (IsPopup(opener))
+        opener = opener->window()->parentWidget();
+    if (!opener)
+        return QApplication::activeWindow();
+    QWidget* window = opener->window();
+    return window->focusWidget() ? window->focusWidget() : window;
 }
 
 const TCommandEntry* FindCommand(Command id, QWidget* start)

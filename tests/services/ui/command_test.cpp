@@ -137,6 +137,25 @@ TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
     EXPECT_FALSE(wrapped);
 }
 
+TEST_F(CommandRouting, AMenuWalkedWithTheKeysLeavesItsCommandsToTheWindowUnderIt)
+{
+    window.left->Commands().Add(kFind, [this] { ran.push_back("left find"); });
+    const TMenuItem items[] = {{kDelete, "&Delete"}, {kFind, "&Find"}};
+    auto* menu = new QMenu(&window);
+    AddMenuItems(*menu, items);
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Down);
+    QApplication::processEvents();
+
+    EXPECT_EQ(GetCommandFocus(), window.left->edit);
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_THAT(ran, testing::ElementsAre("left find"));
+}
+
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
 {
     window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
