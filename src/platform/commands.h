@@ -33,6 +33,9 @@ enum class Command : int {
     HelpContext = 2010,
     KeepUnread = 1101,
     DecodeUUE = 1100,
+    NewCabinet = 6001,
+    NewSubCabinet = 6002,
+    RemoveCabinet = 6004,
     CabinetProperties = 6005,
     /// The properties of the selected cabinet or of the message shown.
     Properties = 6005,

@@ -14,6 +14,7 @@
 #include "store/mess_cache.h"
 #include "store/quil_message.h"
 #include "store/skein.h"
+#include "store/ui/cabinet_dialogs.h"
 #include "store/ui/print_mess.h"
 
 #include <QDragEnterEvent>
@@ -216,13 +217,75 @@ TFCListWin::TFCListWin(QWidget* parent, TFilingCabinetTable& cabinets)
     tree_->SetTopIndex(0);
     // The owner announces the starting cabinet once it has connected the message list.
     connect(tree_, &TTreeListBox::SelectionChanged, this, &TFCListWin::AnnounceSelection);
+    AddCommands();
 }
 
 TFCListWin::~TFCListWin()
 {
+    StoreTree();
+}
+
+void TFCListWin::AddCommands()
+{
+    // System cabinets are neither changed nor removed here, and the Trash and the All cabinet take no children.
+    const auto editable = [this] {
+        const TFilingCabinet* cabinet = SelectedCabinet();
+        return cabinet && !cabinet->IsSystemCabinet();
+    };
+    const auto adopts = [this] {
+        const TFilingCabinet* cabinet = SelectedCabinet();
+        return cabinet && cabinet->CanAdopt();
+    };
+    commands_.Add(Command::NewCabinet, [this] { CmNewCabinet(false); });
+    commands_.Add(Command::NewSubCabinet, [this] { CmNewCabinet(true); }).EnabledIf(adopts);
+    commands_.Add(Command::CabinetProperties, this, &TFCListWin::CmCabinetProperties).EnabledIf(editable);
+    commands_.Add(Command::RemoveCabinet, this, &TFCListWin::CmRemoveCabinet).EnabledIf(editable);
+}
+
+TFilingCabinetTable& TFCListWin::Cabinets() const
+{
+    return static_cast<TFilingCabinetTable&>(tree_->GetTable());
+}
+
+TFilingCabinet* TFCListWin::SelectedCabinet() const
+{
+    const int32_t id = tree_->GetCurrentRecordId();
+    return id > 0 ? Cabinets().Find(id) : nullptr;
+}
+
+void TFCListWin::StoreTree()
+{
     // The tree's order and expanded state live in the cabinet records.
     if (tree_->StoreTree())
-        static_cast<TFilingCabinetTable&>(tree_->GetTable()).SaveIfChanged();
+        Cabinets().SaveIfChanged();
+}
+
+void TFCListWin::CmNewCabinet(bool below)
+{
+    const TFilingCabinet* parent = below ? SelectedCabinet() : nullptr;
+    if (below && !parent)
+        return;
+    if (RunFilingCabinetEditDialog(Cabinets(), this, -1, parent ? parent->GetID() : -1) != kCabinetEditConfirmed)
+        return;
+    StoreTree();
+    // The new cabinet's row came with the table's notice; it becomes the current one.
+    if (const int row = tree_->RowOfRecordId(GetLastFilingCabinetId()); row >= 0)
+        tree_->SelectRow(row);
+    AnnounceSelection();
+}
+
+void TFCListWin::CmCabinetProperties()
+{
+    if (const TFilingCabinet* cabinet = SelectedCabinet();
+        cabinet && RunFilingCabinetEditDialog(Cabinets(), this, cabinet->GetID(), -1) == kCabinetEditConfirmed)
+        StoreTree();
+}
+
+void TFCListWin::CmRemoveCabinet()
+{
+    if (const TFilingCabinet* cabinet = SelectedCabinet();
+        cabinet && RunRemoveFilingCabinetDialog(Cabinets(), this, cabinet->GetID()))
+        StoreTree();
 }
 
 void TFCListWin::AnnounceSelection()

@@ -72,6 +72,16 @@ Q_SIGNALS:
     void CabinetChosen(int32_t cabinetId);
 
 private:
+    void AddCommands();
+    TFilingCabinetTable& Cabinets() const;
+    /// The selected cabinet, null when none is.
+    TFilingCabinet* SelectedCabinet() const;
+    void CmNewCabinet(bool below);
+    void CmCabinetProperties();
+    void CmRemoveCabinet();
+    /// Writes the tree's order back into the cabinets and saves them.
+    void StoreTree();
+
     TListBoxFCTB* tree_;
     int32_t lastAnnounced_ = -1;
 };

@@ -9,6 +9,9 @@
 #include "shell/panes.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
+#include "store/ui/cabinet_dialogs.h"
+#include "support/ui/controls.h"
+#include "support/ui/modal.h"
 #include "support/ui/snapshot.h"
 
 #include <QAction>
@@ -16,7 +19,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gmock/gmock.h>
@@ -389,6 +394,36 @@ TEST_F(FrameTest, CabinetsWithUnreadMailAreBold)
     EXPECT_FALSE(bold.contains(std::string(kAllCode))) << "hidden unless the settings show it";
     // The InBox's only message is read once the list shows it.
     EXPECT_FALSE(bold[std::string(kInBoxCode)]);
+}
+
+TEST_F(FrameTest, TheCabinetPaneAddsAndChangesOnlyTheUsersCabinets)
+{
+    Build();
+    TFCListWin& pane = Cabinets();
+    TListBoxFCTB& tree = pane.GetTree();
+    const auto enabled = [&pane](Command id) { return pane.FindCommand(id)->Query().enabled; };
+    const auto select = [&tree](std::string_view code) {
+        for (int row = 0; row < tree.GetCount(); ++row)
+            if (tree.GetCabinetAt(row)->GetCode() == code)
+                tree.SelectRow(row);
+    };
+    select(kTrashCode);
+    EXPECT_FALSE(enabled(Command::NewSubCabinet)) << "the Trash takes no children";
+    EXPECT_FALSE(enabled(Command::CabinetProperties));
+    EXPECT_FALSE(enabled(Command::RemoveCabinet));
+    EXPECT_TRUE(enabled(Command::NewCabinet));
+
+    WhenModal([](QWidget& shown) {
+        Retype(shown, TFCDlg::IdName, "Projects");
+        Find<QPushButton>(shown, IdOk).click();
+    });
+    ASSERT_TRUE(pane.FindCommand(Command::NewCabinet)->Run());
+    const TFilingCabinet* added = tree.GetCabinetAt(tree.GetCurrentRow());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), "Projects") << "the new cabinet is the current row";
+    EXPECT_TRUE(enabled(Command::CabinetProperties));
+    EXPECT_TRUE(enabled(Command::RemoveCabinet));
+    EXPECT_NE(ReadFile(skein_.GetDataDirectory() / "fc.dat").find("Projects"), std::string::npos) << "saved";
 }
 
 TEST_F(FrameTest, AHiddenFrameKeepsTheStatusBarSetting)
