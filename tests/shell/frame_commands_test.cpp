@@ -6,6 +6,7 @@
 #include "shell/frame.h"
 #include "shell/frame_commands_import.h"
 #include "shell/mess_list_source.h"
+#include "shell/startup_hooks.h"
 #include "store/mess_cache.h"
 #include "support/scratch.h"
 
@@ -78,6 +79,15 @@ TEST_F(FrameCommandsTest, TheChosenFileTypePicksTheReader)
     const Path ascii = files_.Write("book.asc", "mary@example.org,Mary Major,,,,,,,\r\n");
     EXPECT_EQ(ImportAddressFile(skein_, ascii, TAddressFileKind::Ascii), 1);
     EXPECT_EQ(skein_.GetAddressTable().RecordCount(), 2);
+}
+
+TEST_F(FrameCommandsTest, StartingUpMakesTheHelpMenuWork)
+{
+    SetHelpHandler({});
+    EXPECT_FALSE(QueryCommand(Command::HelpContents, frame_.get()).enabled);
+    ConnectStartupHooks(skein_);
+    EXPECT_TRUE(QueryCommand(Command::HelpContents, frame_.get()).enabled);
+    SetHelpHandler({});
 }
 
 TEST_F(FrameCommandsTest, HelpFromAnotherWindowIsTheApplications)
