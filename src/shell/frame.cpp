@@ -59,9 +59,6 @@ TSkeinSDIFrame* theFrame = nullptr;
 
 constexpr char kLastEntry[] = "LastEntry";
 constexpr int kDefaultCheckMinutes = 15;
-constexpr int kSplitPercent = 33;
-/// The cabinets above the messages on the left, the current message on the right.
-constexpr int kDefaultArrangement = 1;
 constexpr int kHelpContentsTopic = 0;
 constexpr int kHelpContextTopic = 13;
 constexpr int kHowToTopic = 14;
@@ -101,33 +98,18 @@ void ExchangeWizardFields(TAccountUser& account, TInternetSetupWizard& wizard, b
 
 } // namespace
 
-TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : skein_(skein)
+TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : TFCBrowseChild(nullptr, skein, "Quillet"), skein_(skein)
 {
     setObjectName("mainFrame");
-    setWindowTitle("Quillet");
-    setWindowIcon(GetProgramIcon());
     setAcceptDrops(true);
     theFrame = this;
     skein_.CheckDownloadDir();
-
-    split_ = new TSplitWindow(this, true, kSplitPercent, kSplitPercent);
-    split_->SetSplitMode(kDefaultArrangement);
-    split_->setObjectName("splitWindow");
-    AddBrowsePanes(*split_, skein_);
-    setCentralWidget(split_);
 
     BuildMenus();
     BuildStatusBar();
     AddCommands();
     SetMainWindow(this);
     TQuilletConfig::SetMainWindow(this);
-
-    TWindowPlacement placement("Windows", kPlacementKey);
-    if (placement.Restore(*this))
-        RestoreLayout(placement.GetTail());
-    else
-        resize(1100, 720);
-    BuildToolBars();
 
     taskBarIcon_ = std::make_unique<TTaskBarIcon>(*this);
 
@@ -160,12 +142,7 @@ TSkeinSDIFrame* TSkeinSDIFrame::Instance()
 
 void TSkeinSDIFrame::BuildMenus()
 {
-    for (const TMenuTable& table : GetMainMenu()) {
-        QMenu* menu = menuBar()->addMenu(ToQ(table.title));
-        AddMenuItems(*menu, table.items);
-        for (const TMenuTable& sub : table.subMenus)
-            AddMenuItems(*menu->addMenu(ToQ(sub.title)), sub.items);
-    }
+    AddMenus(GetMainMenu());
     for (const TExtraKey& extra : GetExtraKeys()) {
         auto* shortcut = new QShortcut(QKeySequence(ToQ(extra.key)), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -176,19 +153,7 @@ void TSkeinSDIFrame::BuildMenus()
 
 void TSkeinSDIFrame::BuildToolBars()
 {
-    harbour_ = std::make_unique<TMemHarbor>(*this);
-    TMemDockableControlBar* previous = nullptr;
-    for (const TToolBarTable& table : GetToolBars()) {
-        auto* bar = new TDTDockableControlBar(kToolBarSection, table.key, this, table.caption);
-        bar->setObjectName(ToQ(std::string(table.key) + "ToolBar"));
-        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        bar->setIconSize(QSize(22, 22));
-        AddToolItems(*bar, table.items);
-        for (const Command id : table.dropTargets)
-            bar->AddDropTarget(id);
-        harbour_->Insert(bar, DockLocation::Top, previous ? DockRelation::After : DockRelation::None, previous);
-        previous = bar;
-    }
+    AddToolBars(kToolBarSection, GetToolBars());
 }
 
 void TSkeinSDIFrame::BuildStatusBar()
@@ -209,7 +174,6 @@ void TSkeinSDIFrame::AddCommands()
     commands_.Add(Command::StatusBar, this, &TSkeinSDIFrame::ToggleStatusBar).CheckedIf([this] {
         return !statusBar()->isHidden();
     });
-    commands_.Add(Command::ToolBars, [this] { ShowToolBarDialog(*harbour_); });
     commands_.Add(Command::AutoCheck, this, &TSkeinSDIFrame::CmAutoCheck).CheckedIf([this] { return autoCheck_; });
     commands_.Add(Command::AutoSend, [this] { ToggleSetting(kLastEntry, "AutoSend"); }).CheckedIf([] {
         return TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
@@ -427,14 +391,6 @@ void TSkeinSDIFrame::CmInternetSetup()
     GetAccountTable().Save();
 }
 
-const TCommandEntry* TSkeinSDIFrame::FindCommand(Command id) const
-{
-    if (const TCommandEntry* entry = commands_.Find(id))
-        return entry;
-    // The panes answer what the frame does not, whichever of them has the focus.
-    return split_->FindCommand(id);
-}
-
 void TSkeinSDIFrame::ToggleSetting(const char* section, const char* key)
 {
     TQuilletConfig::WriteInt(section, key, TQuilletConfig::GetInt(section, key, 0) != 0 ? 0 : 1);
@@ -536,39 +492,17 @@ void TSkeinSDIFrame::CmAutoCheck()
 
 void TSkeinSDIFrame::FocusPane(int index)
 {
-    if (split_->GetPaneClient(index))
-        split_->ActivatePaneAt(index);
+    if (GetSplitWindow().GetPaneClient(index))
+        GetSplitWindow().ActivatePaneAt(index);
 }
 
 void TSkeinSDIFrame::FocusNextPane(int step)
 {
-    const int count = split_->GetPaneCount();
-    const int active = split_->GetActivePaneIndex();
+    const int count = GetSplitWindow().GetPaneCount();
+    const int active = GetSplitWindow().GetActivePaneIndex();
     if (active < 0 || count == 0)
         return;
     FocusPane((active + step + count) % count);
-}
-
-std::string TSkeinSDIFrame::SaveLayout() const
-{
-    return Format("%d %d %d %d", split_->GetSplitMode(), split_->GetPercent1(), split_->GetPercent2(),
-                  split_->GetHiddenPaneStrips() ? 1 : 0);
-}
-
-void TSkeinSDIFrame::RestoreLayout(std::string_view text)
-{
-    std::vector<int> values;
-    for (const std::string_view word : Split(Trim(text), ' ')) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (error != std::errc() || end != word.data() + word.size())
-            return;
-        values.push_back(value);
-    }
-    if (values.size() < 4 || values[0] < 1 || values[0] > 3)
-        return;
-    split_->SetHiddenPaneStrips(values[3] != 0);
-    split_->Layout(values[0], values[1], values[2]);
 }
 
 bool TSkeinSDIFrame::CanClose()
@@ -595,7 +529,7 @@ void TSkeinSDIFrame::closeEvent(QCloseEvent* event)
     }
     CloseOpenWindows();
     TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isHidden() ? 0 : 1);
-    TWindowPlacement("Windows", kPlacementKey).Save(*this, SaveLayout());
+    RunCleanup();
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && !closed_) {
         closed_ = true;
@@ -608,13 +542,6 @@ void TSkeinSDIFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized() && IsFlashing())
         StopNewMailFlash();
     QMainWindow::changeEvent(event);
-}
-
-bool TSkeinSDIFrame::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        SetActiveChild(nullptr);
-    return QMainWindow::event(event);
 }
 
 } // namespace quillet

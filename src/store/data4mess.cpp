@@ -762,6 +762,8 @@ int Data4Mess::PackMessages()
         cabinets_->RequestSave();
         Notify(Notice::RowChanged, Audience::Cabinets, trash->GetID());
     }
+    // Every record number may have changed: the windows list their rows again.
+    Notify(Notice::ShowRowsAgain, Audience::Messages, 0);
     return 0;
 }
 
@@ -774,8 +776,11 @@ void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t rec
     for (auto at = records.rbegin(); at != records.rend(); ++at) {
         if (table.IsValidRecord(*at))
             callback(*at, 0);
-        if (showProgress)
+        if (showProgress) {
             StepProgress();
+            if (IsProgressCancelled())
+                break;
+        }
     }
     if (showProgress)
         CloseProgress();

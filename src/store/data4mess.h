@@ -117,7 +117,7 @@ std::string SubjectKey(std::string_view subject);
 /// Adds delta to the count of a cabinet, never below 0, and announces it.
 void AdjustCabinetUnreadCount(Data4Mess& table, bool incoming, std::string_view code, int32_t delta);
 /// Calls back for each valid record of the list, from its last to its first, with the progress display open for
-/// more than `kProgressThreshold` records.
+/// more than `kProgressThreshold` records; cancelling it stops the walk.
 constexpr size_t kProgressThreshold = 20;
 void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t record, int32_t value)>& callback,
                           const std::vector<int32_t>& records, std::string_view title);

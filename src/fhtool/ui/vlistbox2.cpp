@@ -50,7 +50,10 @@ void TVListBox2::SetupWindow()
     if (setUp_)
         return;
     setUp_ = true;
-    if (source_) {
+    if (source_ && frozen_) {
+        // A box frozen over its first source still shows that source's rows.
+        Fill();
+    } else if (source_) {
         // The same source again: nothing is let go of.
         SetDataSource(source_);
     }
