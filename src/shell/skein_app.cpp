@@ -127,7 +127,14 @@ int TSkeinApp::Run()
         frame_->showMinimized();
     else
         frame_->show();
-    frame_->ActOnCommandLine();
+    // The set-up wizard comes first, so that what the command line asks for finds an account; a run that is to end
+    // by itself waits for nobody.
+    QTimer::singleShot(0, frame_, [this, exit = args.exit] {
+        if (frame_ && !ending_ && !exit)
+            frame_->SetUpWhenNoAddress();
+        if (frame_ && !ending_)
+            frame_->ActOnCommandLine();
+    });
     // Whatever the start asked for, the frame comes up once the loop runs, so that it is never lost; a minimised
     // frame stays minimised.
     QTimer::singleShot(0, frame_, [this] {

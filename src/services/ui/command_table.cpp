@@ -61,9 +61,20 @@ const TCommandEntry* TCommandTable::Find(Command id) const
 
 QWidget* GetCommandFocus()
 {
-    if (QWidget* focus = QApplication::focusWidget())
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window()->windowType() != Qt::Popup)
         return focus;
-    return QApplication::activeWindow();
+    // An open menu has the keyboard, but its commands are those of the window it was opened over.
+    QWidget* window = QApplication::activeWindow();
+    for (QWidget* opener = focus ? focus->window() : nullptr; !window && opener; opener = opener->parentWidget()) {
+        if (opener->window()->windowType() != Qt::Popup)
+            window = opener->window();
+        else
+            opener = opener->window();
+    }
+    if (window && window->focusWidget())
+        return window->focusWidget();
+    return window;
 }
 
 const TCommandEntry* FindCommand(Command id, QWidget* start)
