@@ -66,7 +66,8 @@ QWidget* GetCommandFocus()
         return focus;
     // An open menu has the keyboard, but its commands are those of the window it was opened over.
     QWidget* window = QApplication::activeWindow();
-    for (QWidget* opener = focus ? focus->window() : nullptr; !window && opener; opener = opener->parentWidget()) {
+    QWidget* const menu = focus ? focus->window() : QApplication::activePopupWidget();
+    for (QWidget* opener = menu; !window && opener; opener = opener->parentWidget()) {
         if (opener->window()->windowType() != Qt::Popup)
             window = opener->window();
         else

@@ -152,6 +152,10 @@ TEST_F(CommandRouting, AnOpenMenuAndItsSubmenusShowTheStatesOfTheWindowBelowThem
     Q_EMIT submenu->aboutToShow();
     EXPECT_EQ(GetCommandFocus(), window.left->edit);
     EXPECT_TRUE(submenu->actions()[0]->isEnabled());
+
+    QApplication::setActiveWindow(nullptr); // no window manager made the window active again
+    submenu->clearFocus();
+    EXPECT_EQ(GetCommandFocus(), window.left->edit) << "the menu still belongs to the window";
 }
 
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
