@@ -158,6 +158,20 @@ TEST_F(CommandRouting, AnOpenMenuAndItsSubmenusShowTheStatesOfTheWindowBelowThem
     EXPECT_EQ(GetCommandFocus(), window.left->edit) << "the menu still belongs to the window";
 }
 
+TEST_F(CommandRouting, AMenuOfAWindowThatIsNotActiveShowsThatWindowsStates)
+{
+    window.Commands().Add(kWrap, [] {});
+    auto* bar = new QWidget(&window);
+    QMenu menu(bar);
+    const TMenuItem items[] = {{kWrap, "&Wrap"}};
+    AddMenuItems(menu, items);
+    QApplication::setActiveWindow(nullptr);
+    window.left->edit->clearFocus();
+    ASSERT_EQ(GetCommandFocus(), nullptr);
+    Q_EMIT menu.aboutToShow();
+    EXPECT_TRUE(menu.actions()[0]->isEnabled());
+}
+
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
 {
     window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
