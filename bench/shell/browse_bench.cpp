@@ -1,3 +1,4 @@
+#include "msgwin/mess_dlg.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "rules/rules.h"
@@ -199,14 +200,14 @@ BENCHMARK(BM_ChangeOrder)->Unit(benchmark::kMillisecond)->Iterations(4);
 void BM_ShowMessage(benchmark::State& state)
 {
     TSkeinSDIFrame& frame = OpenFrame();
-    TMessagePane& pane = *frame.GetMessagePane();
+    TMessDlg& pane = *frame.GetMessagePane();
     int32_t record = 1;
     for (auto _ : state) {
         state.PauseTiming();
         CloseMessCache();
         record = record * 7919 % kStored + 1;
         state.ResumeTiming();
-        pane.ShowRecord(record);
+        pane.ShowMessage(record);
         QApplication::processEvents();
     }
 }

@@ -34,6 +34,8 @@ enum class Command : int {
     KeepUnread = 1101,
     DecodeUUE = 1100,
     CabinetProperties = 6005,
+    /// The properties of the selected cabinet or of the message shown.
+    Properties = 6005,
     ShowUrlList = 7008,
     SendSupportRequest = 7001,
     SendToMailBox = 7002,
@@ -101,6 +103,8 @@ enum class Command : int {
     CloseQuillet = 17003,
     Exit = 24310,
     SelectAll = 24330,
+    /// The reading window's entry of that number copies the link under the pointer.
+    CopyLink = 24330,
     NoMenuEntry = 24331,
     ImportMessages = 24332,
     Export = 24334,

@@ -3,6 +3,7 @@
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/tool_bars.h"
+#include "msgwin/mess_dlg.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/config.h"
@@ -63,25 +64,30 @@ void TBrowseChild::RestorePlacement(QSize size)
         resize(size);
 }
 
-void TBrowseChild::SetPanes(TMessListWin* list, TMessagePane* pane)
+void TBrowseChild::SetPanes(TMessListWin* list, TMessDlg* pane)
 {
     list_ = list;
     pane_ = pane;
     connect(list, &TMessListWin::CurrentMessageChanged, pane, [pane, list](int32_t record) {
-        pane->ShowRecord(record);
+        pane->ShowMessage(record);
         list->GetList().viewport()->update();
+    });
+    // A double click answers the message, or edits one of the user's own.
+    connect(list, &TMessListWin::RowActivated, pane, [pane](int32_t record) {
+        if (pane->GetRecord() == record)
+            pane->CmReply();
     });
 }
 
 void TBrowseChild::RestorePaneSettings(std::string_view widthsKey, std::string_view compactKey)
 {
-    compact_ = TQuilletConfig::GetInt(kWindowsSection, std::string(compactKey), 0);
+    pane_->SetCompact(TQuilletConfig::GetInt(kWindowsSection, std::string(compactKey), 0) != 0);
     list_->GetList().SetColumnWidthsText(TQuilletConfig::GetString(kWidthsSection, std::string(widthsKey)));
 }
 
 void TBrowseChild::SavePaneSettings(std::string_view widthsKey, std::string_view compactKey) const
 {
-    TQuilletConfig::WriteInt(kWindowsSection, std::string(compactKey), compact_);
+    TQuilletConfig::WriteInt(kWindowsSection, std::string(compactKey), pane_->GetCompact() ? 1 : 0);
     TQuilletConfig::WriteString(kWidthsSection, std::string(widthsKey), list_->GetList().GetColumnWidthsText());
 }
 
@@ -233,7 +239,7 @@ TFCBrowseChild::TFCBrowseChild(QWidget* parent, TSkein& skein, std::string_view 
 {
     skein_ = &skein;
     TSplitWindow& split = GetSplitWindow();
-    auto* pane = new TMessagePane(&split, skein);
+    auto* pane = new TMessDlg(&split, skein);
     auto* list = new TMessListWin(&split, skein);
     cabinets_ = new TFCListWin(&split, skein.GetCabinets());
     SetPanes(list, pane);
@@ -261,7 +267,7 @@ TCabinetBrowseChild::TCabinetBrowseChild(QWidget* parent, TSkein& skein, TVDB2* 
     AddMenus(GetMessListMenu());
     AddOpenWindow(this);
     TSplitWindow& split = GetSplitWindow();
-    auto* pane = new TMessagePane(&split, skein);
+    auto* pane = new TMessDlg(&split, skein);
     auto* list = new TMessListWin(&split, skein, {}, source);
     SetPanes(list, pane);
     split.AddPane(list, "Messages");

@@ -15,7 +15,7 @@ namespace quillet {
 class TFCListWin;
 class TMemHarbor;
 class TMessListWin;
-class TMessagePane;
+class TMessDlg;
 class TSkein;
 class TSplitWindow;
 class TSplitWindowClient;
@@ -35,7 +35,7 @@ public:
 
     TSplitWindow& GetSplitWindow() const { return *split_; }
     TMessListWin* GetMessageList() const { return list_; }
-    TMessagePane* GetMessagePane() const { return pane_; }
+    TMessDlg* GetMessagePane() const { return pane_; }
     /// Null until the window is first shown.
     TMemHarbor* GetHarbour() const { return harbour_.get(); }
     const std::string& GetPlacementKey() const { return placementKey_; }
@@ -53,7 +53,7 @@ protected:
     /// Moves the window to its saved place, or gives it the size when there is none.
     void RestorePlacement(QSize size);
     /// Makes the list and the pane the window's, and shows the list's current message in the pane.
-    void SetPanes(TMessListWin* list, TMessagePane* pane);
+    void SetPanes(TMessListWin* list, TMessDlg* pane);
     /// Gives the list its saved column widths and the pane its compact flag, from the window's keys.
     void RestorePaneSettings(std::string_view widthsKey, std::string_view compactKey);
     /// Writes them back.
@@ -83,9 +83,8 @@ private:
     std::unique_ptr<TMemHarbor> harbour_;
     QPointer<TSplitWindowClient> activePane_;
     TMessListWin* list_ = nullptr;
-    TMessagePane* pane_ = nullptr;
+    TMessDlg* pane_ = nullptr;
     TCommandTable browseCommands_;
-    int compact_ = 0;
     bool cleanedUp_ = false;
 };
 

@@ -56,21 +56,37 @@ constexpr TFieldCheck kChecks[] = {
     {TMessFindDialog::IdOtherFields, "&Other Fields", "Other", 0},
 };
 
-/// Lets the window paint and see its input now and then while a search works.
+/// Lets the window show the progress, paint and see its input now and then while a search works.
 class TEventSlicer {
 public:
     TEventSlicer() { clock_.start(); }
-    void Pass()
+    void Pass(TVDB2& source)
     {
+        if (++steps_ % kStepsPerGauge == 0)
+            SetProgressPosition(source.ScrollPos());
         if (clock_.elapsed() < kEventSliceMs)
             return;
+        SetProgressPosition(source.ScrollPos());
         QCoreApplication::processEvents();
         clock_.restart();
     }
 
 private:
+    /// The gauge moves every few records, which is often enough to see and costs little.
+    static constexpr int kStepsPerGauge = 8;
+
     QElapsedTimer clock_;
+    int steps_ = 0;
 };
+
+/// The record after this one in the source's order. The table stands on the record already unless the search
+/// moved it.
+int32_t NextRecord(TVDB2& source, Data4Mess& table, int32_t record)
+{
+    if (table.RecordNumber() != record)
+        source.GoRecord(record);
+    return source.Next();
+}
 
 /// Tests the messages of a search against the find criterion as the rules test them. A message that is not cached is
 /// read without entering the cache, and a plain body is read straight from the memo file, which stays open for the
@@ -90,7 +106,7 @@ private:
 
 bool TFindScanner::Matches(Data4Mess& table, int32_t record)
 {
-    if (table.Go(record) != 0)
+    if (table.RecordNumber() != record && table.Go(record) != 0)
         return false;
     const TMessRule& criterion = GetFindCriterion();
     if (criterion.text.empty())
@@ -99,7 +115,9 @@ bool TFindScanner::Matches(Data4Mess& table, int32_t record)
     if (const TMessCache* cached = FindMessCache(record)) {
         message = cached->message.get();
     } else {
-        if (!table.ReadMessage(message_))
+        // Bodies alone need no header fields.
+        const bool bodyOnly = (criterion.flags & (RuleAll | RuleFields)) == 0;
+        if (!(bodyOnly ? table.ReadBodyOnly(message_) : table.ReadMessage(message_)))
             return false;
         message = &message_;
     }
@@ -112,8 +130,10 @@ bool TFindScanner::Matches(Data4Mess& table, int32_t record)
 bool TFindScanner::BodyMatches(TQuilMessBody& body, const TMessRule& criterion)
 {
     // A text of one line is found in the whole body only where it lies within a line.
-    const bool direct = body.IsReferenced() && !body.IsTx() && criterion.text.find('\n') == std::string::npos;
-    if (direct) {
+    const bool oneLine = criterion.text.find('\n') == std::string::npos;
+    if (oneLine && !body.IsTx() && body.GetData())
+        return ContainsNoCase(std::string_view(*body.GetData()).substr(0, body.GetLength()), criterion.text);
+    if (oneLine && !body.IsTx() && body.IsReferenced()) {
         try {
             if (!memo_ || memoPath_ != body.GetFile()) {
                 memo_.emplace(body.GetFile(), TFile::Mode::Read);
@@ -161,10 +181,8 @@ bool FindNextMatch(TMessListWin& listWindow, TVListBox2& list, int startRow)
             });
             return true;
         }
-        source->GoRecord(record);
-        record = source->Next();
-        SetProgressPosition(source->ScrollPos());
-        slicer.Pass();
+        record = NextRecord(*source, table, record);
+        slicer.Pass(*source);
         if (!guard)
             return false;
     }
@@ -192,10 +210,8 @@ int FindAllMatches(TMessListWin& listWindow, TVListBox2& list)
                 found->AddRecord(record);
                 SetProgressText(Format("Found %4d", static_cast<int>(found->GetCount())));
             }
-            source->GoRecord(record);
-            record = source->Next();
-            SetProgressPosition(source->ScrollPos());
-            slicer.Pass();
+            record = NextRecord(*source, table, record);
+            slicer.Pass(*source);
             if (!guard || !(source = list.GetDataSource()))
                 break;
         }

@@ -391,12 +391,6 @@ void TSkeinSDIFrame::CmInternetSetup()
     GetAccountTable().Save();
 }
 
-void TSkeinSDIFrame::SetUpWhenNoAddress()
-{
-    if (Trim(GetCurrentAccount().user.emailAddress).empty())
-        CmInternetSetup();
-}
-
 void TSkeinSDIFrame::ToggleSetting(const char* section, const char* key)
 {
     TQuilletConfig::WriteInt(section, key, TQuilletConfig::GetInt(section, key, 0) != 0 ? 0 : 1);

@@ -37,8 +37,6 @@ public:
     /// Runs what the request of the command line asks for: check or send mail, a new message, and the end of the
     /// program once that is done when it asks for it.
     void ActOnCommandLine();
-    /// A new user, whose account has no e-mail address yet, is taken through the Internet set-up wizard.
-    void SetUpWhenNoAddress();
     /// Brings the frame to the front: restored when minimised, shown when hidden.
     void Display();
     /// Asks for attention until the frame is activated, and offers the two new-mail commands meanwhile.

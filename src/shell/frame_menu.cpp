@@ -180,6 +180,7 @@ constexpr TMenuItem kListFile[] = {
 
 constexpr TMenuItem kListView[] = {
     {Command::ToolBars, "Tool Bars"},
+    {Command::HeaderDetail, "&Header Detail", "", "view-list-details"},
     {Command::ZoomPane3, "&Full Screen", "Esc", "view-fullscreen"},
 };
 
@@ -187,10 +188,17 @@ constexpr TMenuItem kListMessage[] = {
     {Command::PreviousMessage, "&Previous", "Ctrl+P", "go-previous"},
     {Command::NextMessage, "&Next", "Ctrl+N", "go-next"},
     {},
+    {Command::Reply, "Reply", "Ctrl+R", "mail-reply-sender"},
+    {Command::ReplyAll, "Reply to All", "", "mail-reply-all"},
+    {Command::Forward, "Forward", "", "mail-forward"},
+    {Command::ForwardQuote, "Forward Quoted"},
     {Command::Resend, "Resend"},
+    {},
     {Command::MoveMessages, "Move", "Ctrl+M", "edit-move"},
     {Command::DeleteMessages, "Delete", "Del", "edit-delete"},
     {Command::KeepUnread, "Keep Unread", "", "mail-mark-unread"},
+    {},
+    {Command::Attachments, "Attachments", "", "mail-attachment"},
     {Command::DecodeUUE, "Decode UUE"},
 };
 

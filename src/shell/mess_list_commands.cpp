@@ -1,4 +1,6 @@
 #include "mime/mess_data.h"
+#include "msgwin/edit_frame.h"
+#include "msgwin/mail_edit_dlg.h"
 #include "platform/file.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
@@ -9,15 +11,19 @@
 #include "shell/mess_list_win.h"
 #include "store/data4mess.h"
 #include "store/filing_cabinet.h"
+#include "store/mess_cache.h"
 #include "store/message_to_mime.h"
 #include "store/quil_message.h"
 #include "store/skein.h"
+#include "store/templates.h"
 #include "store/ui/cabinet_dialogs.h"
 #include "store/ui/print_mess.h"
+#include "store/ui/template_dialogs.h"
 #include "store/uudecode.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <fstream>
 
@@ -26,6 +32,7 @@ namespace quillet {
 namespace {
 
 constexpr int32_t kHeldFlag = 4;
+constexpr int32_t kRepliedFlag = 1;
 /// The least transfer encoding of rich text forms in a file.
 constexpr int16_t kFileEncodingFloor = 1;
 
@@ -80,7 +87,18 @@ TCabinetChooser& CabinetChooser()
     return chooser;
 }
 
+TTemplateChooser& TemplateChooser()
+{
+    static TTemplateChooser chooser = ChooseMessageTemplate;
+    return chooser;
+}
+
 } // namespace
+
+void SetTemplateChooser(TTemplateChooser chooser)
+{
+    TemplateChooser() = chooser ? std::move(chooser) : TTemplateChooser(ChooseMessageTemplate);
+}
 
 void SetCabinetChooser(TCabinetChooser chooser)
 {
@@ -110,6 +128,12 @@ void TMessListWin::AddMessageCommands()
         Data4Mess& table = skein_.GetMessageTable();
         const int32_t record = list_->GetCurrentRecordId();
         state.checked = record > 0 && table.Go(record) == 0 && (table.GetFlags() & kHeldFlag) != 0;
+    });
+    commands_.Add(Command::ReplyWithTemplate, this, &TMessListWin::CmReplyWithTemplate)
+        .EnabledIf(selectionOutsideTrash);
+    commands_.Add(Command::Exit, [] {
+        if (QWidget* frame = GetMainWindow())
+            QTimer::singleShot(0, frame, &QWidget::close);
     });
     commands_.Add(Command::DecodeUUE, this, &TMessListWin::CmDecodeUUE).EnabledIf(selectionOutsideTrash);
     commands_.Add(Command::EditFind, this, &TMessListWin::CmFind);
@@ -269,7 +293,38 @@ void TMessListWin::CmKeepUnread()
         "Holding Messages");
 }
 
-void TMessListWin::CmReplyWithTemplate() {}
+void TMessListWin::CmReplyWithTemplate()
+{
+    const std::string file = TemplateChooser()(this);
+    if (file.empty())
+        return;
+    // One template for the whole program, emptied after each use.
+    static TMessTemplate shared;
+    if (!shared.ReadFile(file))
+        return;
+    Data4Mess& table = skein_.GetMessageTable();
+    ForEachSelected(
+        [this, &table](int32_t record) {
+            if (!GetMainWindow())
+                return;
+            const TMessCacheRef ref(record, true);
+            if (!ref)
+                return;
+            skeinChild* frame = nullptr;
+            TEMailEditDlg* editor = CreateMailEditWindow(this, &frame);
+            editor->SetupMessage(record, -1, 0, false);
+            ApplyTemplate(shared, editor->Message(), ref.Get());
+            SetReplyHeaders(shared, editor->Message(), ref.Get());
+            if (table.Go(record) == 0) {
+                table.SetFlags(table.GetFlags() | kRepliedFlag);
+                if (table.FlushData() == 0)
+                    TDBWin::NotifyChange(Notice::RowChanged, Audience::Messages, record);
+            }
+            frame->show();
+        },
+        "Generating replies");
+    shared.Clear();
+}
 
 void TMessListWin::CmDecodeUUE()
 {

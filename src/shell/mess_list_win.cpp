@@ -189,13 +189,11 @@ void TMessListWin::SetView(int order)
     }
     if (order_ != Unsorted)
         tag += "Key" + std::to_string(order_);
-    if (list_->IsFrozen()) {
-        RequestCommandUpdate();
-        return;
-    }
     list_->clearSelection();
     firstRowPending_ = true;
-    ApplyView(prefix, tag);
+    // A frozen list keeps its rows; its first row becomes the current one all the same.
+    if (!list_->IsFrozen())
+        ApplyView(prefix, tag);
     TakeFirstRow();
     if (list_->GetCount() == 0)
         Q_EMIT CurrentMessageChanged(-1);

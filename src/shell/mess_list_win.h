@@ -24,6 +24,11 @@ using TCabinetChooser = std::function<std::string(std::string_view caption)>;
 void SetCabinetChooser(TCabinetChooser chooser);
 const TCabinetChooser& GetCabinetChooser();
 
+/// Asks the user for a message template: its file name, empty when none was chosen.
+using TTemplateChooser = std::function<std::string(QWidget* parent)>;
+/// The template dialog unless another is set; null sets the dialog again.
+void SetTemplateChooser(TTemplateChooser chooser);
+
 /// The "Messages" pane: the messages of the chosen cabinet in the chosen order, narrowed by a filter, and the
 /// commands that act on the selected ones.
 class TMessListWin : public QWidget, public TCommandTarget {

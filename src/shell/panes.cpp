@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -233,86 +232,6 @@ void TFCListWin::AnnounceSelection()
         return;
     lastAnnounced_ = id;
     Q_EMIT CabinetChosen(id);
-}
-
-TMessagePane::TMessagePane(QWidget* parent, TSkein& skein)
-    : QWidget(parent), skein_(skein), view_(new QTextBrowser(this))
-{
-    setObjectName("messagePane");
-    view_->setObjectName("messageView");
-    view_->setFrameShape(QFrame::NoFrame);
-    view_->setOpenLinks(false);
-    FillWith(*this, view_);
-}
-
-bool TMessagePane::IsSeen() const
-{
-    const QWidget* frame = window();
-    return isVisible() && !frame->isMinimized();
-}
-
-void TMessagePane::MarkReadWhenSeen()
-{
-    // A message that is shown has been read, but not while its window is minimised or hidden, as it is when the
-    // program fetches mail for the command line.
-    if (!IsSeen()) {
-        if (!readPending_)
-            window()->installEventFilter(this);
-        readPending_ = true;
-        return;
-    }
-    if (readPending_)
-        window()->removeEventFilter(this);
-    readPending_ = false;
-    Data4Mess& table = skein_.GetMessageTable();
-    if (record_ > 0 && table.Go(record_) == 0 && table.IsIncoming() && !table.GetRead())
-        table.MarkRead();
-}
-
-bool TMessagePane::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (readPending_ && watched == window() &&
-        (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::WindowActivate))
-        QTimer::singleShot(0, this, [this] {
-            if (readPending_ && IsSeen())
-                MarkReadWhenSeen();
-        });
-    return QWidget::eventFilter(watched, event);
-}
-
-void TMessagePane::ShowRecord(int32_t record)
-{
-    record_ = record;
-    view_->clear();
-    if (record < 1) {
-        if (readPending_)
-            window()->removeEventFilter(this);
-        readPending_ = false;
-        return;
-    }
-    const TMessCacheRef ref(record, true);
-    if (!ref)
-        return;
-    TQuilMessage& message = ref.Get();
-    MarkReadWhenSeen();
-    QString html = "<table cellspacing=2>";
-    for (const char* field : {"From", "To", "Date", "Subject"}) {
-        const std::string value = message.GetHeaderValue(field);
-        if (!value.empty())
-            html += QString("<tr><td><b>%1:</b></td><td>%2</td></tr>").arg(field, ToQ(value).toHtmlEscaped());
-    }
-    html += "</table><hr>";
-    std::string text;
-    const TQuilMessHelper shown(&message);
-    if (auto stream = shown.GetBody().OpenTextStream(false)) {
-        std::string line;
-        while (std::getline(*stream, line))
-            text.append(TrimRight(line, "\r")).push_back('\n');
-        // Control characters have no place in the text shown.
-        std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < ' ' && c != '\n' && c != '\t'; });
-    }
-    view_->setHtml(html + "<div style='white-space: pre-wrap'>" + ToQ(text).toHtmlEscaped() + "</div>");
 }
 
 void ConnectCabinetPane(TFCListWin& cabinets, TMessListWin& messages, TSkein& skein)

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <string>
 
-class QTextBrowser;
-
 namespace quillet {
 
 class TSplitWindow;
@@ -76,30 +74,6 @@ Q_SIGNALS:
 private:
     TListBoxFCTB* tree_;
     int32_t lastAnnounced_ = -1;
-};
-
-/// The "Current Message" pane: the message of the list's caret row, its header fields above its text.
-class TMessagePane : public QWidget {
-    Q_OBJECT
-
-public:
-    TMessagePane(QWidget* parent, TSkein& skein);
-    void ShowRecord(int32_t record);
-    int32_t GetRecord() const { return record_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    /// Whether the user can see the pane: its window is shown and not minimised.
-    bool IsSeen() const;
-    /// Marks the shown message read once the user can see it.
-    void MarkReadWhenSeen();
-
-    TSkein& skein_;
-    QTextBrowser* view_;
-    int32_t record_ = -1;
-    bool readPending_ = false;
 };
 
 /// Lets the cabinet pane choose what the list shows, and take the messages dragged from a list.

@@ -7,7 +7,6 @@
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
 #include "rules/rule_actions.h"
-#include "rules/rule_migration.h"
 #include "shell/frame.h"
 #include "shell/task_bar_icon.h"
 #include "store/account.h"
@@ -38,15 +37,16 @@ bool EndProgramIfAsked()
 
 void ConnectStartupHooks(TSkein& skein)
 {
-    TAddressTables tables{skein.GetAddressTable(), skein.GetGroupTable()};
+    // The tables are looked up at each use: maintenance closes them and opens them again.
+    const auto tables = [&skein] { return TAddressTables{skein.GetAddressTable(), skein.GetGroupTable()}; };
     InstallAddressResolver(tables);
-    TPrintMess::SetRecipientLister([tables](const TQuilMessage& message) mutable {
+    TPrintMess::SetRecipientLister([tables](const TQuilMessage& message) {
+        TAddressTables open = tables();
         std::vector<std::string> recipients;
-        ResolveRecipientsToArray(tables, message.To(), recipients, false);
+        ResolveRecipientsToArray(open, message.To(), recipients, false);
         return recipients;
     });
     SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kPrintMessagesTitle, false); });
-    InstallOldRuleConverter();
     // Loading the accounts moves a password kept in the old settings into the protected account file.
     GetAccountTable().Load();
 

@@ -344,9 +344,9 @@ void Data4Mess::ReadFields(TQuilMessage& message)
                    [&](std::string_view name, std::string_view value) { message.SetHeaderValue(name, value); });
 }
 
-bool Data4Mess::ReadBodyStream(TQuilMessage& message)
+bool Data4Mess::ReadBodyStream(TQuilMessage& message, bool loadBody)
 {
-    impstream in(FieldByName("BODY"), false);
+    impstream in(FieldByName("BODY"), loadBody);
     if (!in.HasMemo())
         return true;
     const TMessProperties columns = message.Properties();
@@ -409,6 +409,17 @@ bool Data4Mess::ReadMessage(TQuilMessage& message)
         return ReadBodyStream(message);
     } catch (const TStreamError&) {
         // A damaged memo: the columns and fields are read, and the rebuild sets the row right.
+        return false;
+    }
+}
+
+bool Data4Mess::ReadBodyOnly(TQuilMessage& message)
+{
+    if (!HasCurrentRow())
+        return false;
+    try {
+        return ReadBodyStream(message, true);
+    } catch (const TStreamError&) {
         return false;
     }
 }

@@ -42,6 +42,10 @@ public:
     bool WriteMessage(TQuilMessage& message);
     /// Reads the current row; false, and the message reset, without one.
     bool ReadMessage(TQuilMessage& message);
+    /// Reads only the body's stream of the current row, the body's bytes with it, for a search that looks at bodies
+    /// alone: the columns and header fields of the message stay as they were. False without a row or when the stream
+    /// is damaged.
+    bool ReadBodyOnly(TQuilMessage& message);
     bool ReadOldFormatRow(TMessData& data);
     bool ReadRowToMessData(TMessData& data);
     bool ReadFieldsMemo(TMessData& data);
@@ -85,7 +89,8 @@ private:
     void WriteBody(const TQuilMessage& message);
     void ReadColumns(TQuilMessage& message);
     void ReadFields(TQuilMessage& message);
-    bool ReadBodyStream(TQuilMessage& message);
+    /// With `loadBody` the body's bytes are read into memory rather than left in the file.
+    bool ReadBodyStream(TQuilMessage& message, bool loadBody = false);
     bool ConvertOldRow(TQuilMessage& message);
     void FixSentState(TQuilMessage& message);
     /// Hands the current record to the system. The index, which is rebuilt after an unclean exit, follows at the

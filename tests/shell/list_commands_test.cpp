@@ -1,6 +1,9 @@
 #include "fhtool/ui/edit_box.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
+#include "msgwin/edit_frame.h"
+#include "msgwin/mail_edit_dlg.h"
+#include "msgwin/mess_dlg.h"
 #include "platform/file.h"
 #include "rules/rules.h"
 #include "services/notifier.h"
@@ -8,12 +11,14 @@
 #include "shell/browse_child.h"
 #include "shell/find_dialog.h"
 #include "shell/frame.h"
+#include "shell/frame_menu.h"
 #include "shell/mess_list_source.h"
 #include "shell/mess_list_win.h"
 #include "shell/panes.h"
 #include "store/mailbox_import.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
+#include "store/templates.h"
 #include "support/ui/snapshot.h"
 
 #include <QApplication>
@@ -44,6 +49,7 @@ protected:
         frame_.reset();
         TMessListCache::Get().Flush();
         SetCabinetChooser(nullptr);
+        SetTemplateChooser(nullptr);
     }
 
     void Build()
@@ -258,6 +264,47 @@ TEST_F(ListCommandsTest, DecodeUueAttachesTheFilesItFinds)
     EXPECT_EQ(message.GetAttachmentCount(), 1u);
 }
 
+TEST_F(ListCommandsTest, ReplyWithTemplateOpensAnEditorForEachSelectedMessage)
+{
+    const int32_t first = Append("Question one");
+    const int32_t second = Append("Question two");
+    Build();
+    TMessTemplate canned;
+    canned.SetDescription("Thanks");
+    canned.SetSubject("Thanks");
+    canned.SetBody("Thank you for writing.");
+    const Path file = home_ / "THANKS.TPL";
+    ASSERT_TRUE(canned.WriteFile(file));
+    std::vector<std::string> chosen = {"", file.string()};
+    SetTemplateChooser([&chosen](QWidget*) {
+        std::string next = chosen.front();
+        chosen.erase(chosen.begin());
+        return next;
+    });
+    Select({first, second});
+    ASSERT_TRUE(Run(Command::ReplyWithTemplate));
+    EXPECT_THAT(GetOpenMailEditors(), IsEmpty()) << "no template, no reply";
+
+    Select({first, second});
+    ASSERT_TRUE(Run(Command::ReplyWithTemplate));
+    QApplication::processEvents();
+    const std::vector<TEMailEditDlg*> editors = GetOpenMailEditors();
+    ASSERT_EQ(editors.size(), 2u);
+    std::vector<int32_t> parents;
+    for (TEMailEditDlg* editor : editors) {
+        parents.push_back(editor->GetParentRecordNumber());
+        EXPECT_THAT(editor->Message().Body().GetBytes(), HasSubstr("Thank you for writing."));
+    }
+    EXPECT_THAT(parents, testing::UnorderedElementsAre(first, second));
+    for (const int32_t record : {first, second}) {
+        ASSERT_EQ(Mess().Go(record), 0);
+        EXPECT_EQ(Mess().GetFlags() & 1, 1) << "marked replied";
+    }
+    for (TEMailEditDlg* editor : editors)
+        editor->window()->deleteLater();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 /// The find dialog of the list, set up as the user leaves it.
 class FindTest : public ListCommandsTest {
 protected:
@@ -341,6 +388,7 @@ TEST_F(FindTest, BatchModeOpensTheMatchesInASearchWindow)
     TMessListWin& found = *results->GetMessageList();
     found.GetList().SetupWindow();
     EXPECT_THAT(Rows(found), ElementsAre(gamma, alpha)) << "in the order of the list searched";
+    EXPECT_EQ(results->GetMessagePane()->GetRecord(), gamma) << "the first result is shown";
     EXPECT_EQ(List().GetFindDialog(), nullptr) << "the dialog closes once the results are open";
 
     ASSERT_TRUE(DispatchCommand(Command::SortSubject, &found.GetList()));
@@ -407,6 +455,19 @@ TEST_F(ListCommandsTest, BrowseWindowsKeepTheirPanesAndFocus)
     results->show();
     QApplication::processEvents();
     EXPECT_THAT(GetOpenWindows(), ElementsAre(results));
+    // Every entry of the search window's menu has a handler there.
+    const auto walk = [&](std::span<const TMenuItem> items) {
+        for (const TMenuItem& item : items) {
+            if (item.id != Command::None) {
+                EXPECT_NE(FindCommand(item.id, &results->GetMessageList()->GetList()), nullptr) << item.text;
+            }
+        }
+    };
+    for (const TMenuTable& menu : GetMessListMenu()) {
+        walk(menu.items);
+        for (const TMenuTable& sub : menu.subMenus)
+            walk(sub.items);
+    }
     ASSERT_TRUE(DispatchCommand(Command::NextPane, results));
     ASSERT_TRUE(DispatchCommand(Command::FocusCabinets, results));
     results->GetMessageList()->GetList().resize(300, 200);

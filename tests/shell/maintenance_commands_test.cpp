@@ -1,8 +1,10 @@
 #include "fhtool/ui/open_windows.h"
+#include "msgwin/mess_dlg.h"
 #include "shell/frame.h"
 #include "shell/maintenance_commands.h"
 #include "shell/mess_list_source.h"
 #include "shell/panes.h"
+#include "shell/startup_hooks.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
 #include "support/ui/modal.h"
@@ -27,6 +29,8 @@ protected:
     {
         Open();
         ConnectMessListCache();
+        // What start-up connects uses the tables too, and must let them go.
+        ConnectStartupHooks(skein_);
         Append("first");
         trashed_ = Append("trashed");
         Append("last", true);
@@ -47,7 +51,7 @@ protected:
     }
 
     TMessListWin& List() { return *frame_->findChild<TMessListWin*>(); }
-    TMessagePane& Pane() { return *frame_->findChild<TMessagePane*>(); }
+    TMessDlg& Pane() { return *frame_->findChild<TMessDlg*>(); }
 
     std::vector<std::string> Subjects(bool deleted)
     {
@@ -103,6 +107,7 @@ TEST_F(MaintenanceTest, PurgeEmptiesTheTrashAndKeepsEveryOtherMessage)
         EXPECT_THAT(Subjects(false), UnorderedElementsAre("first", "last")) << compress;
         EXPECT_TRUE(Subjects(true).empty()) << compress;
         EXPECT_EQ(Unread(kTrashCode), 0);
+        EXPECT_TRUE(skein_.GetAddressTable().IsOpen());
         EXPECT_EQ(StoredCounts(), RecountRows());
         ExpectPaneFollowsTheList();
     }

@@ -1,5 +1,6 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
+#include "msgwin/mess_dlg.h"
 #include "rules/rules.h"
 #include "services/notifier.h"
 #include "services/ui/command_table.h"
@@ -283,7 +284,7 @@ TEST_F(FrameTest, ABroadcastSelectsTheRecordWhereItIsListed)
     ASSERT_NE(list.GetCurrentRecordId(), older);
     TWindowNotifier::Broadcast(Notice::RaiseForRecord, Audience::Messages, older);
     EXPECT_EQ(list.GetCurrentRecordId(), older);
-    EXPECT_EQ(frame_->findChild<TMessagePane*>()->GetRecord(), older);
+    EXPECT_EQ(frame_->findChild<TMessDlg*>()->GetRecord(), older);
 
     TWindowNotifier::Broadcast(Notice::RaiseForRecord, Audience::Messages, sent);
     EXPECT_EQ(list.GetCurrentRecordId(), older) << "a record of another cabinet leaves the list alone";
@@ -477,9 +478,9 @@ TEST_F(FrameTest, AMessageShownInAMinimisedFrameStaysUnreadUntilTheFrameIsSeen)
     frame_->showMinimized();
     QApplication::processEvents();
     const int32_t record = Append("Unseen");
-    auto* pane = frame_->findChild<TMessagePane*>();
+    auto* pane = frame_->findChild<TMessDlg*>();
     ASSERT_NE(pane, nullptr);
-    pane->ShowRecord(record);
+    pane->ShowMessage(record);
     QApplication::processEvents();
     ASSERT_EQ(Mess().Go(record), 0);
     EXPECT_FALSE(Mess().GetRead()) << "a message nobody could see was marked read";

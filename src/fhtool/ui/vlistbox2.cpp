@@ -50,6 +50,11 @@ void TVListBox2::SetupWindow()
     if (setUp_)
         return;
     setUp_ = true;
+    FillFromOwnSource();
+}
+
+void TVListBox2::FillFromOwnSource()
+{
     if (source_ && frozen_) {
         // A box frozen over its first source still shows that source's rows.
         Fill();
@@ -362,8 +367,8 @@ void TVListBox2::showEvent(QShowEvent* event)
         return;
     fillQueued_ = true;
     QTimer::singleShot(0, this, [this] {
-        if (std::exchange(fillQueued_, false) && source_)
-            SetDataSource(source_);
+        if (std::exchange(fillQueued_, false))
+            FillFromOwnSource();
     });
 }
 
