@@ -4,6 +4,7 @@
 #include "online/ui/session_commands.h"
 #include "platform/qt_text.h"
 #include "services/config.h"
+#include "services/ui/command_actions.h"
 #include "services/ui/control_id.h"
 #include "services/ui/fonts.h"
 #include "services/ui/main_window.h"
@@ -95,6 +96,8 @@ void TSessionWindow::closeEvent(QCloseEvent* event)
         return;
     }
     session_->CleanupWindow();
+    // The stop commands end with the session, and the check and send commands come back.
+    RequestCommandUpdate();
     if (GetSessionHooks().restoreFrameIcon)
         GetSessionHooks().restoreFrameIcon();
     event->accept();

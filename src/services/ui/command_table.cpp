@@ -59,11 +59,25 @@ const TCommandEntry* TCommandTable::Find(Command id) const
     return found == entries_.end() ? nullptr : found->get();
 }
 
+QWidget* GetMenuCommandFocus(QWidget* menu)
+{
+    for (QWidget* opener = menu; opener; opener = opener->parentWidget()) {
+        opener = opener->window();
+        if (opener->windowType() != Qt::Popup)
+            return opener->focusWidget() ? opener->focusWidget() : opener;
+    }
+    return nullptr;
+}
+
 QWidget* GetCommandFocus()
 {
-    if (QWidget* focus = QApplication::focusWidget())
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window()->windowType() != Qt::Popup)
         return focus;
-    return QApplication::activeWindow();
+    if (QWidget* window = QApplication::activeWindow())
+        return window->focusWidget() ? window->focusWidget() : window;
+    // An open menu has the keyboard, but its commands are those of the window it was opened over.
+    return GetMenuCommandFocus(focus ? focus->window() : QApplication::activePopupWidget());
 }
 
 const TCommandEntry* FindCommand(Command id, QWidget* start)
