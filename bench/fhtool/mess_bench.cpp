@@ -61,11 +61,17 @@ void BM_Append(benchmark::State& state)
 {
     TMessTable mess(static_cast<uint32_t>(state.range(0)));
     uint32_t next = mess.table->RecordCount() + 1;
+    const uint64_t read = TPageCache::PagesRead();
+    const uint64_t written = TPageCache::PagesWritten();
     for (auto _ : state) {
         mess.table->AppendBlank();
         FillRow(*mess.table, next++, mess.random);
         mess.table->Commit();
     }
+    state.counters["pages_read"] =
+        benchmark::Counter(static_cast<double>(TPageCache::PagesRead() - read), benchmark::Counter::kAvgIterations);
+    state.counters["pages_written"] = benchmark::Counter(static_cast<double>(TPageCache::PagesWritten() - written),
+                                                         benchmark::Counter::kAvgIterations);
     state.counters["cache_bytes"] = static_cast<double>(mess.table->CacheBytes());
     state.counters["kit_cache_bytes"] = static_cast<double>(TPageCache::KitBytes());
 }

@@ -116,9 +116,10 @@ int ResolveRecipientsToArray(TAddressTables& tables, const TQuilMessAddress& fie
     return ResolveRecipientsToArray(tables, field.GetLiteral(), field.GetEntries(), array, expand);
 }
 
-void InstallAddressResolver(TAddressTables tables)
+void InstallAddressResolver(std::function<TAddressTables()> provider)
 {
-    TQuilMessage::SetAddressResolver([tables](const TQuilMessAddress& field, bool expand) mutable {
+    TQuilMessage::SetAddressResolver([provider](const TQuilMessAddress& field, bool expand) {
+        TAddressTables tables = provider();
         std::string resolved;
         if (!tables.addr.IsOpen() || !tables.groupItems.IsOpen())
             return field.GetLiteral();

@@ -4,6 +4,7 @@
 #include "store/quil_message.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ int ResolveAddressField(TAddressTables& tables, const TQuilMessAddress& field, s
 int ResolveRecipientsToArray(TAddressTables& tables, const TQuilMessAddress& field, std::vector<std::string>& array,
                              bool expand);
 
-/// Lets messages show and send their recipient fields through these tables, as long as they are open.
-void InstallAddressResolver(TAddressTables tables);
+/// Lets messages show and send their recipient fields through the tables that the provider gives at each call, as
+/// long as they are open. Nothing holds the tables in between, so that they can be closed and opened again.
+void InstallAddressResolver(std::function<TAddressTables()> tables);
 
 /// The record number of the row with that ID, or -1.
 int32_t FindAddressRecordId(Data4& addr, std::string_view entry);

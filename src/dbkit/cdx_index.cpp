@@ -1100,4 +1100,10 @@ void TCdxIndex::Flush()
     dirty_ = false;
 }
 
+void TCdxIndex::Sync()
+{
+    Flush();
+    file_.Sync();
+}
+
 } // namespace quillet

@@ -123,6 +123,8 @@ public:
     /// The same for an index file that is not open.
     static void MarkUnclean(const Path& path);
     void Flush();
+    /// Flushes and forces the file to the disk.
+    void Sync();
     size_t CacheBytes() const { return cache_.Bytes(); }
 
 private:

@@ -712,6 +712,8 @@ void TDbfTable::Sync()
     data_.Sync();
     if (memo_)
         memo_->Sync();
+    if (index_)
+        index_->Sync();
 }
 
 void TDbfTable::ForEachRecord(const std::function<void(const TRecordView&)>& visit)

@@ -35,6 +35,7 @@ void TPageCache::MakeRoomForDecoded()
 void TPageCache::WriteBack(TEntry& entry)
 {
     file_.WriteAt(entry.offset, std::string_view(entry.bytes.data(), entry.bytes.size()));
+    ++pagesWritten_;
     entry.dirty = false;
     dirty_.erase(entry.offset);
 }
@@ -64,6 +65,7 @@ TPageCache::TEntry& TPageCache::Load(uint64_t offset)
     entry.bytes.fill(0);
     try {
         file_.ReadAt(offset, entry.bytes);
+        ++pagesRead_;
     } catch (...) {
         pages_.pop_front();
         throw;

@@ -40,6 +40,9 @@ public:
 
     /// What the caches of every open file take together.
     static size_t KitBytes() { return kitPageBytes_ + kitDecodedBytes_; }
+    /// Pages read from and written to the files since the program started, by every cache together.
+    static uint64_t PagesRead() { return pagesRead_; }
+    static uint64_t PagesWritten() { return pagesWritten_; }
 
     const TIndexPage& Read(uint64_t offset);
     /// What a reader made of a page, kept with it until the page changes or leaves.
@@ -74,6 +77,8 @@ private:
 
     static inline std::vector<TPageCache*> caches_;
     static inline size_t kitPageBytes_ = 0;
+    static inline uint64_t pagesRead_ = 0;
+    static inline uint64_t pagesWritten_ = 0;
     static inline size_t kitDecodedBytes_ = 0;
 
     TFile& file_;

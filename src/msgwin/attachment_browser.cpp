@@ -1,7 +1,7 @@
 #include "msgwin/attachment_browser.h"
 
 #include "msgwin/attachment_files.h"
-#include "msgwin/attachment_player.h"
+#include "msgwin/mm_player.h"
 #include "msgwin/viewer_choice_dlg.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QVBoxLayout>
@@ -51,7 +52,7 @@ std::string ListLine(const std::string& file, const std::string& comment)
     return comment.empty() ? file : Concat(file, ", ", comment);
 }
 
-/// Nothing when the answer is a name that can stand in a directory.
+/// Whether the answer is a name that can stand in a directory, and no path.
 bool IsPlainName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -147,7 +148,7 @@ void TAttachBrowseDlg::AddCommands()
 
 void TAttachBrowseDlg::SetupWindow()
 {
-    player_ = std::make_unique<TAttachPlayer>();
+    player_ = std::make_unique<TMMPlayer>(this, std::string_view(), false);
     placement_.Restore(*this);
 }
 
@@ -162,6 +163,7 @@ void TAttachBrowseDlg::CleanupWindow()
         player_.reset();
         placement_.Save(*this);
     }
+    delete screen_.data();
 }
 
 void TAttachBrowseDlg::closeEvent(QCloseEvent* event)
@@ -242,14 +244,36 @@ void TAttachBrowseDlg::CmLaunch()
         return;
     }
     if (IsMedia()) {
-        if (!player_)
-            player_ = std::make_unique<TAttachPlayer>();
-        player_->Close();
-        player_->PlayFile(file, attachment->type == "video");
+        Play(file, attachment->type == "video");
         return;
     }
     if (!OpenFileWithDesktop(file))
         ShowInformation(kNoAssociation, caption);
+}
+
+void TAttachBrowseDlg::Play(const Path& file, bool video)
+{
+    if (!player_)
+        player_ = std::make_unique<TMMPlayer>(this, std::string_view(), false);
+    player_->Close();
+    if (!video) {
+        player_->PlayFile(file, TMMPlayer::kNotify);
+        return;
+    }
+    if (!screen_) {
+        screen_ = new QWidget(this, Qt::Window);
+        screen_->setObjectName(QStringLiteral("videoScreen"));
+        screen_->resize(640, 360);
+        new QVBoxLayout(screen_);
+        screen_->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    screen_->setWindowTitle(ToQ(file.filename().string()));
+    if (player_->OpenInWindow(file, {}, screen_) != TMMPlayer::kNoError)
+        return;
+    for (QWidget* picture : screen_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        screen_->layout()->addWidget(picture);
+    screen_->show();
+    player_->Play(TMMPlayer::kNotify);
 }
 
 void TAttachBrowseDlg::CmView()
@@ -376,7 +400,8 @@ void TAttachBrowseDlg::UpdateStoredMessage()
         return;
     }
     TQuilMessage message;
-    if (!table.ReadMessage(message))
+    // The attachments of an enciphered message travel inside its cipher, never beside it in the clear.
+    if (!table.ReadMessage(message) || (message.IsEncrypted() && message.Body().IsType("multipart", "encrypted")))
         return;
     message.Attachments().Assign(attachments_);
     if (!table.WriteMessage(message)) {
@@ -413,6 +438,14 @@ void TAttachBrowseDlg::mouseReleaseEvent(QMouseEvent* event)
 {
     dragging_ = false;
     TDialog::mouseReleaseEvent(event);
+}
+
+void TAttachBrowseDlg::paintEvent(QPaintEvent* event)
+{
+    TDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 TAttachBrowseDlg* GetAttachBrowser()

@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace quillet {
 
-class TAttachPlayer;
+class TMMPlayer;
 
 /// The attachments of a received message, and what can be done with their files: launch one in the desktop's
 /// program for it, play a sound or a video, view it in a program of the user's choice, and rename, copy, move or
@@ -35,8 +35,8 @@ public:
     static constexpr int kCopyId = 111;
     static constexpr int kMoveId = 112;
     static constexpr int kDeleteId = 113;
-    /// The longest new name that Rename takes.
-    static constexpr int kMaxNameLength = 90;
+    /// The longest new name that Rename takes: the longest that a file system gives a file.
+    static constexpr int kMaxNameLength = 255;
 
     explicit TAttachBrowseDlg(QWidget* parent);
     ~TAttachBrowseDlg() override;
@@ -50,8 +50,8 @@ public:
     void ShowFileError(std::string_view caption);
 
     QListWidget& GetList() const { return *list_; }
-    /// Null while the player has not been needed.
-    TAttachPlayer* GetPlayer() const { return player_.get(); }
+    /// Null before the window is set up and after it is cleaned up.
+    TMMPlayer* GetPlayer() const { return player_.get(); }
 
     void CmLaunch();
     void CmView();
@@ -67,6 +67,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    /// Without a caption bar the browser draws its own border.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     /// The index of the selected attachment, -1 when there is none.
@@ -82,6 +84,8 @@ private:
     /// Writes the attachment list into the stored message, when it is still the one that was shown.
     void UpdateStoredMessage();
     void CleanupWindow();
+    /// Plays a sound or a video with the player; errors show nothing.
+    void Play(const Path& file, bool video);
 
     TWindowPlacement placement_{"Windows", "AttachBrowseDlg"};
     TMixInSpeedMenu speedMenu_;
@@ -89,7 +93,9 @@ private:
     int32_t record_ = -1;
     /// The message id of the record, so that a row that now holds another message is never written over.
     std::string messageId_;
-    std::unique_ptr<TAttachPlayer> player_;
+    std::unique_ptr<TMMPlayer> player_;
+    /// Where a video shows its picture while it plays.
+    QPointer<QWidget> screen_;
     QLabel* baseObject_;
     QListWidget* list_;
     QPushButton* launch_;

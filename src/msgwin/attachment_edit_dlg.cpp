@@ -189,6 +189,7 @@ TAttachAddDlg::TAttachAddDlg(QWidget* parent, TQuilAttachment& attachment)
     connect(browse, &QPushButton::clicked, this, &TAttachAddDlg::CmBrowse);
     connect(type_, &QComboBox::activated, this, &TAttachAddDlg::FillSubtypes);
     EnableIf(IdOk, [this] { return CeOk(); });
+    AddRequiredField(IdOk, "File does not exist");
     connect(file_, &QLineEdit::textChanged, this, &TAttachAddDlg::UpdateControls);
 
     AddResizeRule(*file_, kGrowWidth);
@@ -333,10 +334,7 @@ bool TAttachAddDlg::CeOk() const
 {
     std::error_code error;
     const std::string file = file_->GetText();
-    if (!file.empty() && std::filesystem::is_regular_file(Path(file), error))
-        return true;
-    const_cast<TAttachAddDlg*>(this)->AddRequiredField(IdOk, "File does not exist");
-    return false;
+    return !file.empty() && std::filesystem::is_regular_file(Path(file), error);
 }
 
 void TAttachAddDlg::accept()

@@ -34,6 +34,8 @@ enum class Command : int {
     KeepUnread = 1101,
     DecodeUUE = 1100,
     CabinetProperties = 6005,
+    /// The properties of the selected cabinet or of the message shown.
+    Properties = 6005,
     ShowUrlList = 7008,
     SendSupportRequest = 7001,
     SendToMailBox = 7002,
@@ -101,6 +103,8 @@ enum class Command : int {
     CloseQuillet = 17003,
     Exit = 24310,
     SelectAll = 24330,
+    /// The reading window's entry of that number copies the link under the pointer.
+    CopyLink = 24330,
     NoMenuEntry = 24331,
     ImportMessages = 24332,
     Export = 24334,
@@ -150,6 +154,26 @@ enum class Command : int {
     EditFind = 24351,
     EditReplace = 24352,
     EditFindNext = 24353,
+
+    // The message editor.
+    QueueMessage = 8001,
+    SaveMessage = 8002,
+    EditAttachments = 8003,
+    MessageProperties = 8004,
+    SpellCheck = 8005,
+    CancelMessage = 8006,
+    /// Shares its number with the reading window's Decrypt.
+    Rot13 = 8007,
+    InsertTemplate = 8008,
+    ExpandAddresses = 8009,
+    ParentMessage = 8010,
+    FrameFormat = 8011,
+    InsertPicture = 8015,
+    InsertObject = 8016,
+    HorizontalLine = 8017,
+    InsertDateTime = 8018,
+    SaveMessageAs = 8019,
+    InsertFile = 8020,
 };
 
 } // namespace quillet

@@ -13,9 +13,10 @@ constexpr uint32_t kNoColour = 0x40000000;
 constexpr std::string_view kHtmlWhiteSpace = " \t\n\v\f\r";
 constexpr char32_t kLastCharacter = 0x10FFFF;
 
+/// The characters of `kHtmlWhiteSpace`; tested for each character of a text, so without a search.
 bool IsHtmlWhiteSpace(char c)
 {
-    return kHtmlWhiteSpace.find(c) != std::string_view::npos;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool IsAsciiAlphanumeric(char c)

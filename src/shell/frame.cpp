@@ -7,6 +7,7 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "fhtool/ui/tool_bars.h"
+#include "msgwin/edit_frame.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/account_dialogs.h"
@@ -41,6 +42,7 @@
 #include "store/quil_message.h"
 #include "store/signatures.h"
 #include "store/skein.h"
+#include "store/ui/template_dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -59,9 +61,6 @@ TSkeinSDIFrame* theFrame = nullptr;
 
 constexpr char kLastEntry[] = "LastEntry";
 constexpr int kDefaultCheckMinutes = 15;
-constexpr int kSplitPercent = 33;
-/// The cabinets above the messages on the left, the current message on the right.
-constexpr int kDefaultArrangement = 1;
 constexpr int kHelpContentsTopic = 0;
 constexpr int kHelpContextTopic = 13;
 constexpr int kHowToTopic = 14;
@@ -107,33 +106,18 @@ void ExchangeWizardFields(TAccountUser& account, TInternetSetupWizard& wizard, b
 
 } // namespace
 
-TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : skein_(skein)
+TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : TFCBrowseChild(nullptr, skein, "Quillet"), skein_(skein)
 {
     setObjectName("mainFrame");
-    setWindowTitle("Quillet");
-    setWindowIcon(GetProgramIcon());
     setAcceptDrops(true);
     theFrame = this;
     skein_.CheckDownloadDir();
-
-    split_ = new TSplitWindow(this, true, kSplitPercent, kSplitPercent);
-    split_->SetSplitMode(kDefaultArrangement);
-    split_->setObjectName("splitWindow");
-    AddBrowsePanes(*split_, skein_);
-    setCentralWidget(split_);
 
     BuildMenus();
     BuildStatusBar();
     AddCommands();
     SetMainWindow(this);
     TQuilletConfig::SetMainWindow(this);
-
-    TWindowPlacement placement("Windows", kPlacementKey);
-    if (placement.Restore(*this))
-        RestoreLayout(placement.GetTail());
-    else
-        resize(1100, 720);
-    BuildToolBars();
 
     taskBarIcon_ = std::make_unique<TTaskBarIcon>(*this);
 
@@ -166,12 +150,7 @@ TSkeinSDIFrame* TSkeinSDIFrame::Instance()
 
 void TSkeinSDIFrame::BuildMenus()
 {
-    for (const TMenuTable& table : GetMainMenu()) {
-        QMenu* menu = menuBar()->addMenu(ToQ(table.title));
-        AddMenuItems(*menu, table.items);
-        for (const TMenuTable& sub : table.subMenus)
-            AddMenuItems(*menu->addMenu(ToQ(sub.title)), sub.items);
-    }
+    AddMenus(GetMainMenu());
     for (const TExtraKey& extra : GetExtraKeys()) {
         auto* shortcut = new QShortcut(QKeySequence(ToQ(extra.key)), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -182,19 +161,7 @@ void TSkeinSDIFrame::BuildMenus()
 
 void TSkeinSDIFrame::BuildToolBars()
 {
-    harbour_ = std::make_unique<TMemHarbor>(*this);
-    TMemDockableControlBar* previous = nullptr;
-    for (const TToolBarTable& table : GetToolBars()) {
-        auto* bar = new TDTDockableControlBar(kToolBarSection, table.key, this, table.caption);
-        bar->setObjectName(ToQ(std::string(table.key) + "ToolBar"));
-        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        bar->setIconSize(QSize(22, 22));
-        AddToolItems(*bar, table.items);
-        for (const Command id : table.dropTargets)
-            bar->AddDropTarget(id);
-        harbour_->Insert(bar, DockLocation::Top, previous ? DockRelation::After : DockRelation::None, previous);
-        previous = bar;
-    }
+    AddToolBars(kToolBarSection, GetToolBars());
 }
 
 void TSkeinSDIFrame::BuildStatusBar()
@@ -215,7 +182,6 @@ void TSkeinSDIFrame::AddCommands()
     commands_.Add(Command::StatusBar, this, &TSkeinSDIFrame::ToggleStatusBar).CheckedIf([this] {
         return !statusBar()->isHidden();
     });
-    commands_.Add(Command::ToolBars, [this] { ShowToolBarDialog(*harbour_); });
     commands_.Add(Command::AutoCheck, this, &TSkeinSDIFrame::CmAutoCheck).CheckedIf([this] { return autoCheck_; });
     commands_.Add(Command::AutoSend, [this] { ToggleSetting(kLastEntry, "AutoSend"); }).CheckedIf([] {
         return TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
@@ -260,6 +226,7 @@ void TSkeinSDIFrame::AddMailCommands()
 {
     const auto noGetSession = [] { return qlGetMail::GetRunning() == nullptr; };
     const auto noSendSession = [] { return qlSendMail::GetRunning() == nullptr; };
+    commands_.Add(Command::NewEMail, [this] { OpenNewMailEditor(this); });
     commands_.Add(Command::CheckMail, this, &TSkeinSDIFrame::CmCheckMail).EnabledIf(noGetSession);
     commands_.Add(Command::GetMailHeaders, this, &TSkeinSDIFrame::CmGetMailHeaders).EnabledIf(noGetSession);
     commands_
@@ -314,6 +281,7 @@ void TSkeinSDIFrame::AddSetupCommands()
         TSigTableSource source(SignatureTable());
         RunSignatureListDialog(this, source);
     });
+    commands_.Add(Command::Templates, [this] { ManageMessageTemplates(this); });
     commands_.Add(Command::NewMessageWizard, this, &TSkeinSDIFrame::CmNewMessageWizard);
     commands_.Add(Command::InternetSetupWizard, this, &TSkeinSDIFrame::CmInternetSetup);
     commands_.Add(Command::NewMailRules, [this] { RunRuleManager(this, kNewMailRulesKind); });
@@ -483,14 +451,6 @@ void TSkeinSDIFrame::CmInternetSetup()
     GetAccountTable().Save();
 }
 
-const TCommandEntry* TSkeinSDIFrame::FindCommand(Command id) const
-{
-    if (const TCommandEntry* entry = commands_.Find(id))
-        return entry;
-    // The panes answer what the frame does not, whichever of them has the focus.
-    return split_->FindCommand(id);
-}
-
 void TSkeinSDIFrame::ToggleSetting(const char* section, const char* key)
 {
     TQuilletConfig::WriteInt(section, key, TQuilletConfig::GetInt(section, key, 0) != 0 ? 0 : 1);
@@ -595,39 +555,17 @@ void TSkeinSDIFrame::CmAutoCheck()
 
 void TSkeinSDIFrame::FocusPane(int index)
 {
-    if (split_->GetPaneClient(index))
-        split_->ActivatePaneAt(index);
+    if (GetSplitWindow().GetPaneClient(index))
+        GetSplitWindow().ActivatePaneAt(index);
 }
 
 void TSkeinSDIFrame::FocusNextPane(int step)
 {
-    const int count = split_->GetPaneCount();
-    const int active = split_->GetActivePaneIndex();
+    const int count = GetSplitWindow().GetPaneCount();
+    const int active = GetSplitWindow().GetActivePaneIndex();
     if (active < 0 || count == 0)
         return;
     FocusPane((active + step + count) % count);
-}
-
-std::string TSkeinSDIFrame::SaveLayout() const
-{
-    return Format("%d %d %d %d", split_->GetSplitMode(), split_->GetPercent1(), split_->GetPercent2(),
-                  split_->GetHiddenPaneStrips() ? 1 : 0);
-}
-
-void TSkeinSDIFrame::RestoreLayout(std::string_view text)
-{
-    std::vector<int> values;
-    for (const std::string_view word : Split(Trim(text), ' ')) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (error != std::errc() || end != word.data() + word.size())
-            return;
-        values.push_back(value);
-    }
-    if (values.size() < 4 || values[0] < 1 || values[0] > 3)
-        return;
-    split_->SetHiddenPaneStrips(values[3] != 0);
-    split_->Layout(values[0], values[1], values[2]);
 }
 
 bool TSkeinSDIFrame::CanClose()
@@ -654,7 +592,7 @@ void TSkeinSDIFrame::closeEvent(QCloseEvent* event)
     }
     CloseOpenWindows();
     TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isHidden() ? 0 : 1);
-    TWindowPlacement("Windows", kPlacementKey).Save(*this, SaveLayout());
+    RunCleanup();
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && !closed_) {
         closed_ = true;
@@ -670,13 +608,6 @@ void TSkeinSDIFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange)
         split_->setUpdatesEnabled(!isMinimized());
     QMainWindow::changeEvent(event);
-}
-
-bool TSkeinSDIFrame::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        SetActiveChild(nullptr);
-    return QMainWindow::event(event);
 }
 
 } // namespace quillet

@@ -171,6 +171,48 @@ constexpr TMenuTable kMainMenu[] = {
     {"Messa&ge", kMessage, kMessageSubMenus}, {"&Window", kWindow}, {"&Help", kHelp},
 };
 
+constexpr TMenuItem kListFile[] = {
+    {Command::Print, "&Print...", "", "document-print"},
+    {Command::Export, "Export"},
+    {},
+    {Command::Exit, "E&xit", "", "application-exit"},
+};
+
+constexpr TMenuItem kListView[] = {
+    {Command::ToolBars, "Tool Bars"},
+    {Command::HeaderDetail, "&Header Detail", "", "view-list-details"},
+    {Command::ZoomPane3, "&Full Screen", "Esc", "view-fullscreen"},
+};
+
+constexpr TMenuItem kListMessage[] = {
+    {Command::PreviousMessage, "&Previous", "Ctrl+P", "go-previous"},
+    {Command::NextMessage, "&Next", "Ctrl+N", "go-next"},
+    {},
+    {Command::Reply, "Reply", "Ctrl+R", "mail-reply-sender"},
+    {Command::ReplyAll, "Reply to All", "", "mail-reply-all"},
+    {Command::Forward, "Forward", "", "mail-forward"},
+    {Command::ForwardQuote, "Forward Quoted"},
+    {Command::Resend, "Resend"},
+    {},
+    {Command::MoveMessages, "Move", "Ctrl+M", "edit-move"},
+    {Command::DeleteMessages, "Delete", "Del", "edit-delete"},
+    {Command::KeepUnread, "Keep Unread", "", "mail-mark-unread"},
+    {},
+    {Command::Attachments, "Attachments", "", "mail-attachment"},
+    {Command::DecodeUUE, "Decode UUE"},
+};
+
+constexpr TMenuItem kListWindow[] = {
+    {Command::SplitMode1, "Left"},
+    {Command::SplitMode2, "Top"},
+    {Command::SplitMode3, "Right"},
+};
+
+constexpr TMenuTable kMessListMenu[] = {
+    {"&File", kListFile},     {"&Search", kSearch}, {"&View", kListView}, {"Messa&ge", kListMessage, kMessageSubMenus},
+    {"&Window", kListWindow},
+};
+
 constexpr TMenuItem kTaskBarMenu[] = {
     {Command::CheckMail, "Check &Mail"},
     {Command::SendMail, "Send Mail"},
@@ -233,6 +275,34 @@ constexpr TToolBarTable kToolBars[] = {
     {"Messages", "Messages", kMessagesBar, kMessagesDropTargets},
 };
 
+constexpr TMenuItem kSearchFindBar[] = {
+    {Command::EditFind, "&Find..."},
+    {Command::EditFindNext, "&Next"},
+    {Command::Print, "&Print..."},
+};
+
+constexpr TMenuItem kSearchMessagesBar[] = {
+    {Command::ZoomPane2, "Zoom Messages", "", "view-fullscreen"},
+    {Command::HeaderDetail, "&Header Detail"},
+    {Command::Reply, "Reply"},
+    {Command::Attachments, "Attachments"},
+    {Command::MoveMessages, "Move"},
+    {Command::DeleteMessages, "Delete"},
+    {},
+    {Command::PreviousMessage, "&Previous"},
+    {Command::NextMessage, "&Next"},
+    {},
+    {Command::HelpContext, "Help", "F1", "help-contents"},
+};
+
+constexpr Command kSearchFindDropTargets[] = {Command::Print};
+
+constexpr TToolBarTable kSearchToolBars[] = {
+    {"Edit", "Edit", kEditBar},
+    {"Find", "Find", kSearchFindBar, kSearchFindDropTargets},
+    {"Messages", "Messages", kSearchMessagesBar, kMessagesDropTargets},
+};
+
 constexpr TExtraKey kExtraKeys[] = {
     {Command::PreviousMessage, "P"},  {Command::PreviousMessage, "Left"}, {Command::PreviousMessage, "Ctrl+Up"},
     {Command::NextMessage, "N"},      {Command::NextMessage, "Right"},    {Command::NextMessage, "Ctrl+Down"},
@@ -245,6 +315,16 @@ constexpr TExtraKey kExtraKeys[] = {
 std::span<const TMenuTable> GetMainMenu()
 {
     return kMainMenu;
+}
+
+std::span<const TMenuTable> GetMessListMenu()
+{
+    return kMessListMenu;
+}
+
+std::span<const TToolBarTable> GetSearchToolBars()
+{
+    return kSearchToolBars;
 }
 
 std::span<const TMenuItem> GetTaskBarMenu()

@@ -17,6 +17,8 @@ struct TMenuTable {
 
 /// The main menu, from File to Help.
 std::span<const TMenuTable> GetMainMenu();
+/// The menu of a search-results window.
+std::span<const TMenuTable> GetMessListMenu();
 /// The menu of the tray icon.
 std::span<const TMenuItem> GetTaskBarMenu();
 
@@ -29,6 +31,8 @@ struct TToolBarTable {
     std::span<const Command> dropTargets = {};
 };
 std::span<const TToolBarTable> GetToolBars();
+/// The three tool bars of a search-results window.
+std::span<const TToolBarTable> GetSearchToolBars();
 /// The settings section of the tool bars' placements.
 constexpr std::string_view kToolBarSection = "FCWinTools3";
 

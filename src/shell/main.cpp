@@ -4,6 +4,7 @@
 #include "platform/locations.h"
 #include "platform/prompt.h"
 #include "richtext/html_tokenizer.h"
+#include "rules/rule_migration.h"
 #include "services/config.h"
 #include "shell/instance_channel.h"
 #include "shell/mess_list_source.h"
@@ -82,6 +83,7 @@ int RunProgram(TSkein& skein, TInstanceChannel& channel)
     ConnectMimeConversions();
     ConnectMessListCache();
     SetWelcomeImporter([](Data4Mess& table, const Path& file, bool quiet) { ImportRfc822File(table, file, quiet); });
+    InstallOldRuleConverter();
     if (!OpenDatabases(skein, false))
         return kFailure;
     ConnectStartupHooks(skein);

@@ -28,13 +28,15 @@ constexpr char kPackCaption[] = "Pack Data";
 /// message; afterwards both show the current cabinet again from the tables as they are then.
 class TListPause {
 public:
-    explicit TListPause(QWidget& frame) : list_(frame.findChild<TMessListWin*>())
+    TListPause(QWidget& frame, TSkein& skein) : skein_(skein), list_(frame.findChild<TMessListWin*>())
     {
         if (!list_)
             return;
-        Q_EMIT list_->CurrentMessageChanged(-1);
-        list_->GetList().SetDataSource(nullptr);
-        list_->GetList().Freeze();
+        TVDragListBox2& list = list_->GetList();
+        list.SetDataSource(nullptr);
+        // Without rows the list tells the message pane that there is no current message.
+        list.NotifyCurrentChanged();
+        list.Freeze();
     }
 
     TListPause(const TListPause&) = delete;
@@ -47,10 +49,13 @@ public:
         if (!list_)
             return;
         list_->GetList().Thaw();
-        list_->SetView(list_->GetOrder());
+        // Tables that could not be opened again have no rows to show.
+        if (skein_.GetMessageTable().IsOpen())
+            list_->SetView(list_->GetOrder());
     }
 
 private:
+    TSkein& skein_;
     QPointer<TMessListWin> list_;
 };
 
@@ -112,7 +117,7 @@ void ReindexNow(QWidget& frame, TSkein& skein)
     if (!MayMaintainStore())
         return;
     PrepareForMaintenance();
-    const TListPause pause(frame);
+    const TListPause pause(frame, skein);
     const TWaitCursor wait;
     ReopenDatabases(frame, skein, true);
 }
@@ -122,7 +127,7 @@ void RebuildNow(QWidget& frame, TSkein& skein)
     if (!MayMaintainStore())
         return;
     PrepareForMaintenance();
-    const TListPause pause(frame);
+    const TListPause pause(frame, skein);
     CloseMessCache();
     if (!AskYesNo("Really rebuild message database ?\nthis may take a few minutes", "Rebuild Message Totals ?"))
         return;
@@ -137,7 +142,7 @@ void PurgeNow(QWidget& frame, TSkein& skein)
     if (!AskYesNo("Really pack message files\nthis will empty the trash", kPackCaption))
         return;
     PrepareForMaintenance();
-    const TListPause pause(frame);
+    const TListPause pause(frame, skein);
     bool packed = false;
     {
         const TWaitCursor wait;

@@ -3,9 +3,12 @@
 #include "platform/data_file.h"
 #include "platform/prompt.h"
 #include "platform/pstream.h"
+#include "platform/text.h"
 #include "services/config.h"
+#include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/instance_channel.h"
+#include "store/account.h"
 #include "store/command_line_args.h"
 #include "store/skein.h"
 
@@ -52,10 +55,14 @@ void OnSignalRead()
 {
     char byte = 0;
     [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-    if (runningApp)
-        runningApp->EndSession();
-    else
+    if (!runningApp) {
         EndStartup();
+        return;
+    }
+    // A dialog that waits for the user is cancelled, as the desktop's log-out does.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    runningApp->EndSession();
 }
 
 } // namespace
@@ -127,6 +134,12 @@ int TSkeinApp::Run()
         frame_->showMinimized();
     else
         frame_->show();
+    // A user without an account is taken through setting one up first; a run that is to end by itself asks nothing.
+    if (!args.exit && Trim(GetCurrentAccount().user.emailAddress).empty()) {
+        DispatchCommand(Command::InternetSetupWizard, frame_);
+        if (ending_)
+            return 0;
+    }
     frame_->ActOnCommandLine();
     // Whatever the start asked for, the frame comes up once the loop runs, so that it is never lost; a minimised
     // frame stays minimised.

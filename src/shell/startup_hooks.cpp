@@ -2,11 +2,11 @@
 
 #include "addrbook/address_table.h"
 #include "addrbook/recipients.h"
+#include "msgwin/mm_player.h"
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
 #include "rules/rule_actions.h"
-#include "rules/rule_migration.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/task_bar_icon.h"
@@ -38,15 +38,16 @@ bool EndProgramIfAsked()
 
 void ConnectStartupHooks(TSkein& skein)
 {
-    TAddressTables tables{skein.GetAddressTable(), skein.GetGroupTable()};
+    // The tables are looked up at each use: maintenance closes them and opens them again.
+    const auto tables = [&skein] { return TAddressTables{skein.GetAddressTable(), skein.GetGroupTable()}; };
     InstallAddressResolver(tables);
-    TPrintMess::SetRecipientLister([tables](const TQuilMessage& message) mutable {
+    TPrintMess::SetRecipientLister([tables](const TQuilMessage& message) {
+        TAddressTables open = tables();
         std::vector<std::string> recipients;
-        ResolveRecipientsToArray(tables, message.To(), recipients, false);
+        ResolveRecipientsToArray(open, message.To(), recipients, false);
         return recipients;
     });
     SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kPrintMessagesTitle, false); });
-    InstallOldRuleConverter();
     // Loading the accounts moves a password kept in the old settings into the protected account file.
     GetAccountTable().Load();
 
@@ -70,6 +71,7 @@ void ConnectStartupHooks(TSkein& skein)
         if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
             frame->GetTaskBarIcon().RestoreIcon();
     };
+    hooks.playSound = [](const std::string& file) { return PlayNewMailSoundFile(file); };
     SetSessionHooks(std::move(hooks));
 }
 

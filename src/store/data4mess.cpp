@@ -342,9 +342,9 @@ void Data4Mess::ReadFields(TQuilMessage& message)
                    [&](std::string_view name, std::string_view value) { message.SetHeaderValue(name, value); });
 }
 
-bool Data4Mess::ReadBodyStream(TQuilMessage& message)
+bool Data4Mess::ReadBodyStream(TQuilMessage& message, bool loadBody)
 {
-    impstream in(FieldByName("BODY"), false);
+    impstream in(FieldByName("BODY"), loadBody);
     if (!in.HasMemo())
         return true;
     const TMessProperties columns = message.Properties();
@@ -407,6 +407,17 @@ bool Data4Mess::ReadMessage(TQuilMessage& message)
         return ReadBodyStream(message);
     } catch (const TStreamError&) {
         // A damaged memo: the columns and fields are read, and the rebuild sets the row right.
+        return false;
+    }
+}
+
+bool Data4Mess::ReadBodyOnly(TQuilMessage& message)
+{
+    if (!HasCurrentRow())
+        return false;
+    try {
+        return ReadBodyStream(message, true);
+    } catch (const TStreamError&) {
         return false;
     }
 }
@@ -762,6 +773,8 @@ int Data4Mess::PackMessages()
         cabinets_->RequestSave();
         Notify(Notice::RowChanged, Audience::Cabinets, trash->GetID());
     }
+    // Every record number may have changed: the windows list their rows again.
+    Notify(Notice::ShowRowsAgain, Audience::Messages, 0);
     return 0;
 }
 
@@ -774,8 +787,11 @@ void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t rec
     for (auto at = records.rbegin(); at != records.rend(); ++at) {
         if (table.IsValidRecord(*at))
             callback(*at, 0);
-        if (showProgress)
+        if (showProgress) {
             StepProgress();
+            if (IsProgressCancelled())
+                break;
+        }
     }
     if (showProgress)
         CloseProgress();

@@ -42,6 +42,10 @@ public:
     bool WriteMessage(TQuilMessage& message);
     /// Reads the current row; false, and the message reset, without one.
     bool ReadMessage(TQuilMessage& message);
+    /// Reads only the body's stream of the current row, the body's bytes with it, for a search that looks at bodies
+    /// alone: the columns and header fields of the message stay as they were. False without a row or when the stream
+    /// is damaged.
+    bool ReadBodyOnly(TQuilMessage& message);
     bool ReadOldFormatRow(TMessData& data);
     bool ReadRowToMessData(TMessData& data);
     bool ReadFieldsMemo(TMessData& data);
@@ -90,7 +94,8 @@ private:
     void WriteBody(const TQuilMessage& message);
     void ReadColumns(TQuilMessage& message);
     void ReadFields(TQuilMessage& message);
-    bool ReadBodyStream(TQuilMessage& message);
+    /// With `loadBody` the body's bytes are read into memory rather than left in the file.
+    bool ReadBodyStream(TQuilMessage& message, bool loadBody = false);
     bool ConvertOldRow(TQuilMessage& message);
     void FixSentState(TQuilMessage& message);
     /// Hands the current record to the system. The index, which is rebuilt after an unclean exit, follows at the
@@ -118,7 +123,7 @@ std::string SubjectKey(std::string_view subject);
 /// Adds delta to the count of a cabinet, never below 0, and announces it.
 void AdjustCabinetUnreadCount(Data4Mess& table, bool incoming, std::string_view code, int32_t delta);
 /// Calls back for each valid record of the list, from its last to its first, with the progress display open for
-/// more than `kProgressThreshold` records.
+/// more than `kProgressThreshold` records; cancelling it stops the walk.
 constexpr size_t kProgressThreshold = 20;
 void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t record, int32_t value)>& callback,
                           const std::vector<int32_t>& records, std::string_view title);

@@ -348,10 +348,25 @@ bool MarkCleanExit(TSkein& skein)
 {
     CloseMessCache();
     skein.GetCabinets().SaveIfChanged();
+    // The marker vouches for the tables and their indexes, so they are on the disk before it is.
+    // A table that cannot be forced to the disk is closed all the same, and the next start checks it.
+    Data4* const tables[] = {&skein.GetMessageTable(), &skein.GetAddressTable(), &skein.GetGroupTable()};
+    bool synced = true;
+    for (Data4* table : tables) {
+        try {
+            if (TDbfTable* files = table->Table())
+                files->Sync();
+        } catch (const std::exception& error) {
+            ShowError(error.what(), "Database Error");
+            synced = false;
+        }
+    }
     skein.CloseAllTables();
     skein.SetMessageTable(Data4());
     skein.GetAddressTable() = Data4();
     skein.GetGroupTable() = Data4();
+    if (!synced)
+        return false;
     TQuilletConfig::WriteInt("General", "ExitOk", 1);
     return TQuilletConfig::Flush();
 }

@@ -129,7 +129,7 @@ TEST_F(RecipientsTest, ResolvesTheFieldsOfMessages)
     std::vector<std::string> lines;
     EXPECT_EQ(ResolveRecipientsToArray(tables_, field, lines, true), 3);
 
-    InstallAddressResolver(tables_);
+    InstallAddressResolver([this] { return tables_; });
     EXPECT_EQ(TQuilMessage::ResolveAddressField(field, true),
               "x@example.org, Ann <ann@example.org>,bob@example.org,cy@example.org");
     TQuilMessage message;

@@ -1,5 +1,8 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
+#include "msgwin/mess_dlg.h"
+#include "rules/rules.h"
+#include "services/notifier.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/mess_list_source.h"
@@ -280,10 +283,46 @@ TEST_F(FrameTest, ABroadcastSelectsTheRecordWhereItIsListed)
     ASSERT_NE(list.GetCurrentRecordId(), older);
     TWindowNotifier::Broadcast(Notice::RaiseForRecord, Audience::Messages, older);
     EXPECT_EQ(list.GetCurrentRecordId(), older);
-    EXPECT_EQ(frame_->findChild<TMessagePane*>()->GetRecord(), older);
+    EXPECT_EQ(frame_->findChild<TMessDlg*>()->GetRecord(), older);
 
     TWindowNotifier::Broadcast(Notice::RaiseForRecord, Audience::Messages, sent);
     EXPECT_EQ(list.GetCurrentRecordId(), older) << "a record of another cabinet leaves the list alone";
+}
+
+TEST_F(FrameTest, HighlightRulesPrefixTheRowsTheyMatchUntilTheRulesChange)
+{
+    const auto saveRule = [](std::string_view prefix) {
+        TMessClassManager rules;
+        TMessClassification rule("Urgent");
+        rule.condition = TMessRule(RuleFields, "urgent", "Subject");
+        rule.action.flags = ActPrefix;
+        rule.action.prefix = prefix;
+        rules.AppendRule(rule);
+        ASSERT_TRUE(rules.SaveHighlightRules());
+    };
+    saveRule("[!] ");
+    const int32_t urgent = Append("Urgent reply");
+    const int32_t calm = Append("Calm news");
+    Build();
+    const auto paintedSubject = [this](int32_t record) {
+        TVDB2& rows = *List().GetList().GetDataSource();
+        rows.GoRecord(record);
+        QImage image(200, 20, QImage::Format_RGB32);
+        QPainter painter(&image);
+        rows.CellPaint(TVMessDB2::SubjectColumn, painter, QRect(0, 0, 200, 20), false, false);
+        return TMessListCache::Get().Find(record)->texts[0];
+    };
+    EXPECT_EQ(paintedSubject(urgent), "[!] Urgent reply");
+    EXPECT_EQ(paintedSubject(calm), "Calm news");
+
+    saveRule("(!) ");
+    TWindowNotifier::Broadcast(Notice::UpdateHighlight);
+    EXPECT_EQ(TMessListCache::Get().Find(urgent), nullptr) << "every row is built again";
+    EXPECT_EQ(paintedSubject(urgent), "(!) Urgent reply");
+
+    TQuilletConfig::WriteInt("Config", "FCHighInBox", 0);
+    TWindowNotifier::Broadcast(Notice::UpdateHighlight);
+    EXPECT_EQ(paintedSubject(urgent), "Urgent reply") << "the InBox is no longer highlighted";
 }
 
 TEST_F(FrameTest, TheNewMailFlashOffersItsCommandsUntilStopped)
@@ -382,12 +421,10 @@ TEST_F(FrameTest, ClosingSavesTheLayout)
     ASSERT_TRUE(DispatchCommand(Command::StatusBar, frame_.get()));
     frame_->close();
     EXPECT_EQ(TQuilletConfig::GetInt("Show", "StatusBar", 1), 0);
-    EXPECT_THAT(TQuilletConfig::GetString("Windows", TSkeinSDIFrame::kPlacementKey), testing::Not(IsEmpty()));
+    EXPECT_THAT(TQuilletConfig::GetString("Windows", TFCBrowseChild::kPlacementKey), testing::Not(IsEmpty()));
     EXPECT_THAT(TQuilletConfig::GetString("FCWinTools3", "Messages"), testing::StartsWith("1 "));
-    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), IsEmpty())
-        << "the list keeps its widths until it goes";
-    frame_.reset();
-    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), testing::Not(IsEmpty()));
+    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TFCBrowseChild::kColumnWidthsKey),
+                testing::StartsWith("19 21 "));
 }
 
 TEST_F(FrameTest, SendingWithAnEmptyOutBoxSaysSoAndStartsNothing)
@@ -408,9 +445,9 @@ TEST_F(FrameTest, AMessageShownInAMinimisedFrameStaysUnreadUntilTheFrameIsSeen)
     frame_->showMinimized();
     QApplication::processEvents();
     const int32_t record = Append("Unseen");
-    auto* pane = frame_->findChild<TMessagePane*>();
+    auto* pane = frame_->findChild<TMessDlg*>();
     ASSERT_NE(pane, nullptr);
-    pane->ShowRecord(record);
+    pane->ShowMessage(record);
     QApplication::processEvents();
     ASSERT_EQ(Mess().Go(record), 0);
     EXPECT_FALSE(Mess().GetRead()) << "a message nobody could see was marked read";

@@ -1,3 +1,4 @@
+#include "fhtool/datadic.h"
 #include "modules/real_servers.h"
 #include "platform/file.h"
 #include "platform/locations.h"
@@ -247,6 +248,33 @@ TEST_F(ProgramTest, SendAndEndDeliversTheOutBoxToEveryRecipientAndFilesItAsSent)
     // Filed as sent: a second run has nothing left to send.
     RunToTheEnd({"/s", "/e"});
     EXPECT_EQ(relay.Kept().size(), 1u) << "the message went out twice";
+}
+
+TEST_F(ProgramTest, TheFirstStartTurnsTheRuleTableOfAnOlderVersionIntoRuleFiles)
+{
+    home_.Write("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
+    const Path workingDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(home_.GetPath());
+    {
+        DataDictionary dictionary;
+        dictionary.Reset(0);
+        Data4 table = dictionary.Open("CLSITEM", false, true);
+        ASSERT_TRUE(table.IsOpen());
+        for (const auto& [manager, text] : {std::pair{"_NEW", "from the boss"}, std::pair{"_HGH", "mailing list"}}) {
+            ASSERT_EQ(table.AppendBlank(), 0);
+            table.FieldByName("DESC").Assign(text);
+            table.FieldByName("WHERE").SetInt(1);
+            table.FieldByName("TEXT").Assign(text);
+            table.FieldByName("ACTION").SetInt(8);
+            table.FieldByName("MANID").Assign(manager);
+        }
+        table.Close();
+    }
+    std::filesystem::current_path(workingDirectory);
+
+    RunToTheEnd({"/e"});
+    EXPECT_NE(ReadFileIfExists(home_ / "rulenew.dat").value_or("").find("from the boss"), std::string::npos);
+    EXPECT_NE(ReadFileIfExists(home_ / "rulehigh.dat").value_or("").find("mailing list"), std::string::npos);
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLineAndFails)

@@ -50,6 +50,19 @@ TEST_F(OpenDatabasesTest, AnEmptyDirectoryGetsItsTablesAndSystemCabinetsWithoutA
     SetWelcomeImporter({});
 }
 
+TEST_F(OpenDatabasesTest, AnIndexThatCannotBeForcedToTheDiskLeavesNoCleanExit)
+{
+    Open();
+    SetWriteHook([](const Path& path) {
+        if (path.filename() == "MESS.CDX")
+            throw TFileError("write", path, EIO);
+    });
+    EXPECT_FALSE(MarkCleanExit(skein_));
+    SetWriteHook({});
+    EXPECT_EQ(StoredSetting("ExitOk"), "ExitOk=0") << "the next start must check the tables";
+    EXPECT_FALSE(skein_.GetMessageTable().IsOpen()) << "the tables are closed all the same";
+}
+
 TEST_F(OpenDatabasesTest, TheWelcomeMessageIsImportedOnceWhenAsked)
 {
     TQuilletConfig::WriteInt("Setup", "Welcome", 1);

@@ -154,7 +154,9 @@ void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, cons
             if (!other || other == bar || !other->IsDocked() || other->isFloating() ||
                 frame_.toolBarArea(other) != area)
                 continue;
-            const QPoint otherAt = other->mapToGlobal(QPoint(0, 0));
+            // Two remembered places compare as they were saved; the frame may not be laid out yet.
+            const QPoint otherAt = bar->HasPlacement() && other->HasPlacement() ? other->GetPlacement().position
+                                                                                : other->mapToGlobal(QPoint(0, 0));
             const int row = horizontal ? position.y() - otherAt.y() : position.x() - otherAt.x();
             const int depth = horizontal ? other->height() : other->width();
             if (std::abs(row) >= std::max(1, depth / 2))

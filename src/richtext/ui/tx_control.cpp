@@ -112,7 +112,32 @@ TTX::TTX(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, [] { RequestCommandUpdate(); });
     connect(document(), &QTextDocument::undoAvailable, this, [] { RequestCommandUpdate(); });
     connect(document(), &QTextDocument::redoAvailable, this, [] { RequestCommandUpdate(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TTX::LeaveFieldAtItsEnd);
     AddCommands();
+}
+
+void TTX::LeaveFieldAtItsEnd()
+{
+    // The caret takes the format of the character before it: at the end of a link, what is typed would join it.
+    const QTextCursor caret = textCursor();
+    if (caret.hasSelection())
+        return;
+    const int field = caret.charFormat().property(kFieldIdProperty).toInt();
+    if (field == 0)
+        return;
+    if (!caret.atEnd() &&
+        CursorAt(caret.position() + 1, caret.position() + 1).charFormat().property(kFieldIdProperty).toInt() == field)
+        return;
+    int64_t start = 0, end = 0;
+    if (!GetFieldRange(field, start, end))
+        return;
+    // What follows the link looks like what stood before it.
+    QTextCharFormat format = start > 0 ? CursorAt(start, start).charFormat() : caret.block().charFormat();
+    format.setAnchor(false);
+    format.clearProperty(kFieldIdProperty);
+    format.clearProperty(QTextFormat::AnchorHref);
+    format.clearProperty(QTextFormat::AnchorName);
+    setCurrentCharFormat(format);
 }
 
 TTX::~TTX()

@@ -212,6 +212,7 @@ private:
     std::string RtfOf(const std::string& document) const;
     int64_t Clamp(int64_t position) const;
     void SetFieldLook(int field, bool link);
+    void LeaveFieldAtItsEnd();
 
     TTXPictureStore pictures_;
     TTXFieldTable fields_;

@@ -152,7 +152,8 @@ bool TPrintMess::PrintMessage(const TQuilMessage& message)
         if (bytes.empty())
             return false;
     }
-    while (!bytes.empty() && bytes.back() == '\0')
+    // A stored text ends in a zero; a native document may end in zeros of its own.
+    while (!body.IsTx() && !bytes.empty() && bytes.back() == '\0')
         bytes.pop_back();
     if (!bytes.empty()) {
         if (body.IsTx())

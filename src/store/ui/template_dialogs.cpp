@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -91,6 +92,13 @@ TTemplateDlg::~TTemplateDlg()
 void TTemplateDlg::SetupWindow()
 {
     TWindowPlacement(kPlacementSection, kEditPlacementKey).Restore(*this);
+    // Once the texts are in, typing replaces the description.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* description = findChild<QLineEdit*>(QStringLiteral("description"))) {
+            description->setFocus(Qt::TabFocusReason);
+            description->selectAll();
+        }
+    });
 }
 
 void TTemplateDlg::SetTexts(std::string_view description, std::string_view subject, std::string_view body)

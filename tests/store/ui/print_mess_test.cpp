@@ -1,3 +1,4 @@
+#include "richtext/tx_format.h"
 #include "services/ui/fonts.h"
 #include "services/ui/main_window.h"
 #include "store/ui/print_mess.h"
@@ -154,6 +155,17 @@ TEST_F(MessagePrinting, ANativeBodyKeepsItsFormat)
     control.SetSelection(plain, plain + 7);
     EXPECT_FALSE(control.SelHasStyle(kStyleBold));
     EXPECT_EQ(control.textCursor().charFormat().fontFamilies().toStringList().value(0), GetMessageFont().family());
+}
+
+TEST_F(MessagePrinting, ANativeBodyWithALinkIsPrintedWhole)
+{
+    TTX source;
+    source.InsertField("the site", kTXHyperlink, "http://example.org/");
+    source.ReplaceSel(" and more");
+    TQuilMessage linked = MakeMessage("Linked", "bob@example.org", "");
+    linked.SetTxBodyBuffer(source.GetTXDocument());
+    ASSERT_TRUE(PrintMess().PrintMessage(linked));
+    EXPECT_NE(PrintMess().GetPrintControl()->GetText().find("the site and more"), std::string::npos);
 }
 
 TEST_F(MessagePrinting, TheControlIsEmptiedAfterEachDocument)
