@@ -606,7 +606,8 @@ void TSkeinSDIFrame::changeEvent(QEvent* event)
         StopNewMailFlash();
     // Mail that arrives while the frame is minimised is painted once, when it comes back.
     if (event->type() == QEvent::WindowStateChange)
-        split_->setUpdatesEnabled(!isMinimized());
+        if (QWidget* panes = centralWidget())
+            panes->setUpdatesEnabled(!isMinimized());
     QMainWindow::changeEvent(event);
 }
 
