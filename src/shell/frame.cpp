@@ -11,6 +11,8 @@
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/account_dialogs.h"
+#include "online/ui/finger_window.h"
+#include "online/ui/pending_headers_window.h"
 #include "online/ui/session_commands.h"
 #include "online/ui/session_window.h"
 #include "platform/date_time.h"
@@ -63,6 +65,12 @@ constexpr int kHelpContentsTopic = 0;
 constexpr int kHelpContextTopic = 13;
 constexpr int kHowToTopic = 14;
 constexpr int kWhatIsTopic = 15;
+constexpr int kLongestFingerTarget = 256;
+constexpr std::string_view kRetrieveCaption = "Retrieve Messages";
+constexpr std::string_view kCloseBeforeMessages =
+    "Pending Message Headers List is open.\r\nThis must be closed before messages\r\ncan be retrieved. Close now?";
+constexpr std::string_view kCloseBeforeHeaders = "Pending Message Headers List is open.\r\nThis must be closed "
+                                                 "before message headers\r\ncan be retrieved. Close now?";
 
 /// The leading number of a text, 0 when it has none, as the interval setting is read.
 int LeadingNumber(std::string_view text)
@@ -224,6 +232,8 @@ void TSkeinSDIFrame::AddMailCommands()
     commands_
         .Add(Command::CheckMailBox,
              [this] {
+                 if (PendingHeadersStayOpen(kCloseBeforeMessages, true))
+                     return;
                  if (const int32_t id = ChooseAccount("Check Mail for Which Account?");
                      id > 0 && !qlGetMail::GetRunning())
                      StartGetMail(skein_.GetMessageTable(), id, false, this);
@@ -244,6 +254,10 @@ void TSkeinSDIFrame::AddMailCommands()
         .EnabledIf(noSendSession);
     commands_.Add(Command::SendMail, [this] { StartSendMail(skein_.GetMessageTable(), -1, this); })
         .EnabledIf(noSendSession);
+    commands_.Add(Command::PendingHeaders, this, &TSkeinSDIFrame::CmPendingHeaders).EnabledIf([] {
+        return TViewHeaderList::GetOpen() == nullptr;
+    });
+    commands_.Add(Command::Finger, this, &TSkeinSDIFrame::CmFinger);
     commands_.Add(Command::StopMailCheck, [] { StopMailCheck(); }).EnabledIf([] {
         return qlGetMail::GetRunning() != nullptr;
     });
@@ -284,9 +298,23 @@ void TSkeinSDIFrame::AddSetupCommands()
     AddStoreCommands(commands_, *this, skein_);
 }
 
+bool TSkeinSDIFrame::PendingHeadersStayOpen(std::string_view question, bool ask)
+{
+    TViewHeaderList* pending = TViewHeaderList::GetOpen();
+    if (!pending)
+        return false;
+    if (ask && !AskYesNo(question, kRetrieveCaption))
+        return true;
+    // The window closes in a later turn; the command that asked waits for the next one.
+    QTimer::singleShot(0, pending, &QWidget::close);
+    return true;
+}
+
 void TSkeinSDIFrame::CmCheckMail()
 {
     // Mail is not fetched while the list of headers left on the server is open.
+    if (PendingHeadersStayOpen(kCloseBeforeMessages, !GetCommandLineArgs().closePending))
+        return;
     if (qlGetMail::GetRunning())
         return;
     CheckMail(skein_.GetMessageTable(), GetCommandLineArgs().send, this);
@@ -295,10 +323,42 @@ void TSkeinSDIFrame::CmCheckMail()
 
 void TSkeinSDIFrame::CmGetMailHeaders()
 {
-    if (qlGetMail::GetRunning())
+    if (PendingHeadersStayOpen(kCloseBeforeHeaders, true) || qlGetMail::GetRunning())
         return;
     StartGetMail(skein_.GetMessageTable(), -1, true, this);
     RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmPendingHeaders()
+{
+    if (qlGetMail::GetRunning()) {
+        ShowInformation("Message Scan/Retrieve in progress.\r\nThis must be finished before message headers\r\n"
+                        "can be viewed.",
+                        "View Message Headers");
+        return;
+    }
+    if (TViewHeaderList* open = TViewHeaderList::GetOpen()) {
+        open->raise();
+        return;
+    }
+    auto* window = new TViewHeaderList(this, TViewHeaderList::kTitle);
+    window->show();
+    window->raise();
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmFinger()
+{
+    TTextPrompt prompt;
+    prompt.caption = "Finger Server";
+    prompt.label = "Enter domain";
+    prompt.initial = TQuilletConfig::GetString(kLastEntry, "finger");
+    prompt.maxLength = kLongestFingerTarget;
+    const std::optional<std::string> target = GetPrompter().AskText(prompt);
+    if (!target)
+        return;
+    TQuilletConfig::WriteString(kLastEntry, "finger", *target);
+    new fingerChild(this, *target);
 }
 
 int32_t TSkeinSDIFrame::ChooseAccount(std::string_view caption)
@@ -463,6 +523,9 @@ void TSkeinSDIFrame::MailCheckTick()
     if (--countdown_ > 0)
         return;
     countdown_ = reload_;
+    // An open list of pending headers is closed, and the check waits for the next time.
+    if (PendingHeadersStayOpen({}, false))
+        return;
     DispatchCommand(Command::CheckMail, this);
 }
 
@@ -541,6 +604,10 @@ void TSkeinSDIFrame::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized() && IsFlashing())
         StopNewMailFlash();
+    // Mail that arrives while the frame is minimised is painted once, when it comes back.
+    if (event->type() == QEvent::WindowStateChange)
+        if (QWidget* panes = centralWidget())
+            panes->setUpdatesEnabled(!isMinimized());
     QMainWindow::changeEvent(event);
 }
 

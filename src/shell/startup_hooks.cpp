@@ -7,6 +7,7 @@
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
 #include "rules/rule_actions.h"
+#include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/task_bar_icon.h"
 #include "store/account.h"
@@ -58,6 +59,10 @@ void ConnectStartupHooks(TSkein& skein)
         return send;
     };
     hooks.endOfSessions = [] { EndProgramIfAsked(); };
+    hooks.openPendingHeaders = [] {
+        if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
+            QTimer::singleShot(0, frame, [frame] { DispatchCommand(Command::PendingHeaders, frame); });
+    };
     hooks.toggleFrameIcon = [] {
         if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
             frame->GetTaskBarIcon().ToggleIcon();

@@ -82,11 +82,19 @@ void TSessionWindow::ShowStatus(TSessionPane pane, const std::string& text, bool
     log_->addItem(ToQ(text));
     if (warning)
         log_->item(log_->count() - 1)->setForeground(GetSessionWarningColour());
-    log_->scrollToBottom();
+    // A hidden log is laid out only when it is shown, not once for every message.
+    if (log_->isVisible())
+        log_->scrollToBottom();
     if (pane == TSessionPane::Send)
         warning ? SetStatusPane1StringColor(text, GetSessionWarningColour()) : SetStatusPane1String(text);
     else
         warning ? SetStatusPane0StringColor(text, GetSessionWarningColour()) : SetStatusPane0String(text);
+}
+
+void TSessionWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    log_->scrollToBottom();
 }
 
 void TSessionWindow::closeEvent(QCloseEvent* event)
