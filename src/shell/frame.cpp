@@ -611,6 +611,10 @@ void TSkeinSDIFrame::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized() && IsFlashing())
         StopNewMailFlash();
+    // Mail that arrives while the frame is minimised is painted once, when it comes back.
+    if (event->type() == QEvent::WindowStateChange)
+        if (QWidget* panes = centralWidget())
+            panes->setUpdatesEnabled(!isMinimized());
     QMainWindow::changeEvent(event);
 }
 

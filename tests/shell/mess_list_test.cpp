@@ -7,6 +7,7 @@
 #include "shell/frame.h"
 #include "shell/mess_list_source.h"
 #include "shell/panes.h"
+#include "store/command_line_args.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
 #include "store/ui/cabinet_dialogs.h"
@@ -328,6 +329,38 @@ TEST_F(FrameTest, HighlightRulesPrefixTheRowsTheyMatchUntilTheRulesChange)
     TQuilletConfig::WriteInt("Config", "FCHighInBox", 0);
     TWindowNotifier::Broadcast(Notice::UpdateHighlight);
     EXPECT_EQ(paintedSubject(urgent), "Urgent reply") << "the InBox is no longer highlighted";
+}
+
+TEST_F(FrameTest, AColourRuleMarksTheRowsItMatchesUnlessHighlightRulesAreSwitchedOff)
+{
+    TMessClassManager rules;
+    TMessClassification rule("From Bob");
+    rule.condition = TMessRule(RuleBody, "invoice", "");
+    rule.action.flags = ActHighlight;
+    rule.action.colour = 0x3366CC; // red in the low byte
+    rules.AppendRule(rule);
+    ASSERT_TRUE(rules.SaveHighlightRules());
+    const int32_t invoice = Append("Invoice 12");
+    const int32_t other = Append("Hello");
+    const auto markAt = [this](int32_t record) {
+        TVDB2& rows = *List().GetList().GetDataSource();
+        rows.GoRecord(record);
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        rows.CellPaint(TVMessDB2::SubjectColumn, painter, QRect(0, 0, 200, 20), false, false);
+        painter.end();
+        return image.pixelColor(3, 10);
+    };
+    Build();
+    EXPECT_EQ(markAt(invoice), QColor(0xCC, 0x66, 0x33)) << "the body matched: the square has the rule's colour";
+    EXPECT_NE(markAt(other), QColor(0xCC, 0x66, 0x33));
+    EXPECT_EQ(TMessListCache::Get().Find(invoice)->texts[0], "Invoice 12") << "a colour rule adds no prefix";
+
+    GetCommandLineArgs().noHighlightRules = true;
+    TWindowNotifier::Broadcast(Notice::UpdateHighlight);
+    EXPECT_NE(markAt(invoice), QColor(0xCC, 0x66, 0x33)) << "started with /nohighrules";
+    GetCommandLineArgs().noHighlightRules = false;
 }
 
 TEST_F(FrameTest, TheNewMailFlashOffersItsCommandsUntilStopped)

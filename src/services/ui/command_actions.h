@@ -40,8 +40,8 @@ public:
     QAction* Action(Command id);
     QAction* Action(const TMenuItem& item);
 
-    /// Asks every action's command for its state now.
-    void UpdateAll();
+    /// Asks every action's command for its state now, from the widget given, else from the focus.
+    void UpdateAll(QWidget* start = nullptr);
     /// Asks soon, once for many requests: a window calls this when its selection or contents change.
     void RequestUpdate();
 

@@ -75,31 +75,25 @@ bool IsApplicationCommand(Command id)
     }
 }
 
-namespace {
-
-bool IsPopup(const QWidget* widget)
+QWidget* GetMenuCommandFocus(QWidget* menu)
 {
-    return widget && widget->window()->windowType() == Qt::Popup;
+    for (QWidget* opener = menu; opener; opener = opener->parentWidget()) {
+        opener = opener->window();
+        if (opener->windowType() != Qt::Popup)
+            return opener->focusWidget() ? opener->focusWidget() : opener;
+    }
+    return nullptr;
 }
-
-} // namespace
 
 QWidget* GetCommandFocus()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return QApplication::activeWindow();
-    if (!IsPopup(focus))
+    if (focus && focus->window()->windowType() != Qt::Popup)
         return focus;
-    // A menu that is walked with the keys holds the focus, but its commands are for the window that opened it, at
-    // the place where that window had the focus.
-    QWidget* opener = focus;
-    while (IsPopup(opener))
-        opener = opener->window()->parentWidget();
-    if (!opener)
-        return QApplication::activeWindow();
-    QWidget* window = opener->window();
-    return window->focusWidget() ? window->focusWidget() : window;
+    if (QWidget* window = QApplication::activeWindow())
+        return window->focusWidget() ? window->focusWidget() : window;
+    // An open menu has the keyboard, but its commands are those of the window it was opened over.
+    return GetMenuCommandFocus(focus ? focus->window() : QApplication::activePopupWidget());
 }
 
 const TCommandEntry* FindCommand(Command id, QWidget* start)

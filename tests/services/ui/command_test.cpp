@@ -137,23 +137,39 @@ TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
     EXPECT_FALSE(wrapped);
 }
 
-TEST_F(CommandRouting, AMenuWalkedWithTheKeysLeavesItsCommandsToTheWindowUnderIt)
+TEST_F(CommandRouting, AnOpenMenuAndItsSubmenusShowTheStatesOfTheWindowBelowThem)
 {
-    window.left->Commands().Add(kFind, [this] { ran.push_back("left find"); });
-    const TMenuItem items[] = {{kDelete, "&Delete"}, {kFind, "&Find"}};
-    auto* menu = new QMenu(&window);
-    AddMenuItems(*menu, items);
-    menu->popup(window.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    menu->setFocus();
-    QTest::keyClick(menu, Qt::Key_Down);
-    QApplication::processEvents();
-
+    window.left->Commands().Add(kFind, [] {});
+    QMenu menu(&window);
+    QMenu* submenu = menu.addMenu("&Rules");
+    const TMenuItem items[] = {{kFind, "&Find"}};
+    AddMenuItems(*submenu, items);
+    menu.popup(window.mapToGlobal(QPoint(0, 0)));
+    QTest::qWait(1);
+    submenu->popup(window.mapToGlobal(QPoint(20, 20)));
+    submenu->setFocus();
+    QTest::qWait(1);
+    Q_EMIT submenu->aboutToShow();
     EXPECT_EQ(GetCommandFocus(), window.left->edit);
-    EXPECT_TRUE(menu->actions()[1]->isEnabled());
-    QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Return);
-    EXPECT_THAT(ran, testing::ElementsAre("left find"));
+    EXPECT_TRUE(submenu->actions()[0]->isEnabled());
+
+    QApplication::setActiveWindow(nullptr); // no window manager made the window active again
+    submenu->clearFocus();
+    EXPECT_EQ(GetCommandFocus(), window.left->edit) << "the menu still belongs to the window";
+}
+
+TEST_F(CommandRouting, AMenuOfAWindowThatIsNotActiveShowsThatWindowsStates)
+{
+    window.Commands().Add(kWrap, [] {});
+    auto* bar = new QWidget(&window);
+    QMenu menu(bar);
+    const TMenuItem items[] = {{kWrap, "&Wrap"}};
+    AddMenuItems(menu, items);
+    QApplication::setActiveWindow(nullptr);
+    window.left->edit->clearFocus();
+    ASSERT_EQ(GetCommandFocus(), nullptr);
+    Q_EMIT menu.aboutToShow();
+    EXPECT_TRUE(menu.actions()[0]->isEnabled());
 }
 
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
