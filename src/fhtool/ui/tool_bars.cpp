@@ -154,9 +154,12 @@ void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, cons
             if (!other || other == bar || !other->IsDocked() || other->isFloating() ||
                 frame_.toolBarArea(other) != area)
                 continue;
-            const QPoint otherAt = other->mapToGlobal(QPoint(0, 0));
+            // Until the frame is shown its bars have no place of their own, so they are compared where they were.
+            const bool laidOut = frame_.isVisible() || !other->HasPlacement();
+            const QPoint otherAt = laidOut ? other->mapToGlobal(QPoint(0, 0)) : other->placement_.position;
+            const QSize otherSize = laidOut ? other->size() : other->placement_.size;
             const int row = horizontal ? position.y() - otherAt.y() : position.x() - otherAt.x();
-            const int depth = horizontal ? other->height() : other->width();
+            const int depth = horizontal ? otherSize.height() : otherSize.width();
             if (std::abs(row) >= std::max(1, depth / 2))
                 frame_.addToolBarBreak(area);
             break;

@@ -118,6 +118,21 @@ TEST_F(ToolBars, ABarComesBackWhereItWasAndIsSavedWhenTheFrameCloses)
     EXPECT_THAT(Saved("Online"), testing::EndsWith(" 0"));
 }
 
+TEST_F(ToolBars, BarsRememberedOnOneRowComeBackOnOneRowBeforeTheFrameIsShown)
+{
+    TQuilletConfig::WriteString(kSection, "Edit", "1 0 19 140 37 1");
+    TQuilletConfig::WriteString(kSection, "Find", "1 140 19 78 37 1");
+    TQuilletConfig::WriteString(kSection, "Online", "1 0 56 109 37 1");
+    frame = std::make_unique<QMainWindow>();
+    frame->setCentralWidget(new QTextEdit);
+    harbour = new TMemHarbor(*frame);
+    AddBar("Edit");
+    TMemDockableControlBar* find = AddBar("Find");
+    TMemDockableControlBar* online = AddBar("Online");
+    EXPECT_FALSE(frame->toolBarBreak(find));
+    EXPECT_TRUE(frame->toolBarBreak(online));
+}
+
 TEST_F(ToolBars, IgnoringPlacementsDocksAtTheDefaultsButStillSaves)
 {
     TQuilletConfig::WriteString(kSection, "Edit", "2 0 0 300 28 1");
