@@ -61,9 +61,14 @@ const TCommandEntry* TCommandTable::Find(Command id) const
 
 QWidget* GetCommandFocus()
 {
-    if (QWidget* focus = QApplication::focusWidget())
+    QWidget* focus = QApplication::focusWidget();
+    // An open menu takes the keyboard, but its commands are those of the window it opened from.
+    if (focus && focus->window()->windowType() != Qt::Popup)
         return focus;
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->focusWidget())
+        return active->focusWidget();
+    return active;
 }
 
 const TCommandEntry* FindCommand(Command id, QWidget* start)

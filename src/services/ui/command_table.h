@@ -80,7 +80,8 @@ protected:
     TCommandTable commands_;
 };
 
-/// The widget with the keyboard focus, else the active window; null when the program is not active.
+/// The widget with the keyboard focus, else the active window; null when the program is not active. While a menu is
+/// open, the widget that had the focus in the active window.
 QWidget* GetCommandFocus();
 
 /// Looks from `start` (by default the command focus) through its parents up to its window.
