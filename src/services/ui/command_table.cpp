@@ -61,14 +61,9 @@ const TCommandEntry* TCommandTable::Find(Command id) const
 
 QWidget* GetCommandFocus()
 {
-    QWidget* focus = QApplication::focusWidget();
-    // An open menu takes the keyboard, but its commands are those of the window it opened from.
-    if (focus && focus->window()->windowType() != Qt::Popup)
+    if (QWidget* focus = QApplication::focusWidget())
         return focus;
-    QWidget* active = QApplication::activeWindow();
-    if (active && active->focusWidget())
-        return active->focusWidget();
-    return active;
+    return QApplication::activeWindow();
 }
 
 const TCommandEntry* FindCommand(Command id, QWidget* start)

@@ -80,8 +80,7 @@ protected:
     TCommandTable commands_;
 };
 
-/// The widget with the keyboard focus, else the active window; null when the program is not active. While a menu is
-/// open, the widget that had the focus in the active window.
+/// The widget with the keyboard focus, else the active window; null when the program is not active.
 QWidget* GetCommandFocus();
 
 /// Looks from `start` (by default the command focus) through its parents up to its window.

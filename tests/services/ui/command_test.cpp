@@ -137,22 +137,6 @@ TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
     EXPECT_FALSE(wrapped);
 }
 
-TEST_F(CommandRouting, AnOpenMenuKeepsTheCommandsOfTheWindowItOpenedFrom)
-{
-    window.left->Commands().Add(kFind, [this] { ran.push_back("find"); });
-    const TMenuItem items[] = {{kFind, "&Find"}};
-    QMenu menu(&window);
-    AddMenuItems(menu, items);
-    menu.popup(window.mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    menu.setFocus();
-    EXPECT_EQ(GetCommandFocus(), window.left->edit);
-    TCommandActions::Get().UpdateAll();
-    EXPECT_TRUE(menu.actions()[0]->isEnabled());
-    EXPECT_TRUE(DispatchCommand(kFind));
-    EXPECT_THAT(ran, testing::ElementsAre("find"));
-}
-
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
 {
     window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
