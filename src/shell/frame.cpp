@@ -1,7 +1,6 @@
 #include "shell/frame.h"
 
 #include "addrbook/address_table.h"
-#include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
@@ -23,7 +22,6 @@
 #include "rules/ui/spam_dialog.h"
 #include "services/config.h"
 #include "services/notifier.h"
-#include "services/ui/control_id.h"
 #include "services/ui/help.h"
 #include "services/ui/main_window.h"
 #include "services/ui/window_placement.h"
@@ -376,21 +374,6 @@ void TSkeinSDIFrame::CmNewMessageWizard()
     TNewMailWizard wizard;
     wizard.sendNow = TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
     wizard.signatureChoice = TNewMailWizard::kFirstSignature;
-    wizard.chooseAddress = [this](std::string& entries, std::string& addresses) {
-        TAddressTables tables{skein_.GetAddressTable(), skein_.GetGroupTable()};
-        TQuilMessAddress field;
-        field.SetEntries(entries);
-        if (RunAddressBookForField(tables, "Select an address to send to", field) != IdOk)
-            return false;
-        entries = field.GetEntries();
-        addresses.clear();
-        ResolveRecipientList(tables, entries, addresses, false);
-        // An address typed on the picker's own page is kept beside the chosen ones.
-        const std::string_view typed = Trim(field.GetLiteral());
-        const std::string_view resolved = Trim(addresses);
-        addresses = typed.empty() || resolved.empty() ? Concat(typed, resolved) : Concat(typed, ", ", resolved);
-        return true;
-    };
     if (!RunNewMessageWizard(wizard, this))
         return;
     const std::string to(Trim(wizard.to));
