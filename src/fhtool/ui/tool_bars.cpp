@@ -123,7 +123,7 @@ void TMemHarbor::Insert(TMemDockableControlBar* bar, DockLocation location, Dock
         return;
     }
     if (bar->HasPlacement() && !IgnoreToolBarPlacement) {
-        Dock(bar);
+        DockAt(bar, bar->placement_.location, bar->placement_.position, true);
         return;
     }
     const Qt::ToolBarArea area = relative && relative->IsDocked() ? frame_.toolBarArea(relative) : ToArea(location);
@@ -143,7 +143,7 @@ void TMemHarbor::Dock(TMemDockableControlBar* bar)
     DockAt(bar, bar->placement_.location, bar->placement_.position);
 }
 
-void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, const QPoint& position)
+void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, const QPoint& position, bool restoring)
 {
     const Qt::ToolBarArea area = ToArea(location);
     if (location != DockLocation::Floating) {
@@ -154,10 +154,10 @@ void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, cons
             if (!other || other == bar || !other->IsDocked() || other->isFloating() ||
                 frame_.toolBarArea(other) != area)
                 continue;
-            // Until the frame is shown its bars have no place of their own, so they are compared where they were.
-            const bool laidOut = frame_.isVisible() || !other->HasPlacement();
-            const QPoint otherAt = laidOut ? other->mapToGlobal(QPoint(0, 0)) : other->placement_.position;
-            const QSize otherSize = laidOut ? other->size() : other->placement_.size;
+            // Bars that are being brought back have not been laid out yet, so they are compared where they were.
+            const bool saved = restoring && other->HasPlacement();
+            const QPoint otherAt = saved ? other->placement_.position : other->mapToGlobal(QPoint(0, 0));
+            const QSize otherSize = saved ? other->placement_.size : other->size();
             const int row = horizontal ? position.y() - otherAt.y() : position.x() - otherAt.x();
             const int depth = horizontal ? otherSize.height() : otherSize.width();
             if (std::abs(row) >= std::max(1, depth / 2))
