@@ -192,13 +192,19 @@ Data4 DataDictionary::Open(std::string_view rawName, bool rebuild, bool createSi
             }
         }
         if (lastResult_ >= 0 && table.IsOpen() && definition) {
-            const std::vector<TTagDef> stored = table.Table()->TagDefinitions();
+            // The index file lists its tags by name, the dictionary in its own order: they are compared by name.
+            const auto byName = [](std::vector<TTagDef> tags) {
+                std::ranges::sort(tags, {}, [](const TTagDef& tag) { return ToUpper(tag.name.substr(0, 10)); });
+                return tags;
+            };
+            const std::vector<TTagDef> stored = byName(table.Table()->TagDefinitions());
+            const std::vector<TTagDef> wanted = byName(definition->tags);
             const auto same = [](const TTagDef& a, const TTagDef& b) {
                 return EqualsNoCase(a.name.substr(0, 10), b.name.substr(0, 10)) && a.expression == b.expression &&
                        a.filter == b.filter && a.descending == b.descending && a.unique == b.unique;
             };
-            const bool outdated = stored.size() != definition->tags.size() ||
-                                  !std::equal(stored.begin(), stored.end(), definition->tags.begin(), same);
+            const bool outdated =
+                stored.size() != wanted.size() || !std::equal(stored.begin(), stored.end(), wanted.begin(), same);
             if (hasTags && (outdated || !table.Table()->HasIndex())) {
                 lastResult_ = context_->Run([&] { return table.Table()->CreateIndex(definition->tags), 0; });
                 context_->errorCode = 0;

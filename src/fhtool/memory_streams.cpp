@@ -40,13 +40,23 @@ int64_t memobuf::Attach(const Field4* field)
         const std::optional<TMemoLocation> memo = field_->MemoLocation();
         if (!memo)
             return 0;
-        if (!IsCurrent(memoFile_, memo->file))
-            memoFile_ = TFile(memo->file, TFile::Mode::Read);
-        SetStretch(&memoFile_, memo->offset, memo->length);
-        ready_ = true;
-        return static_cast<int64_t>(memo->offset);
+        return Attach(*field_, *memo);
     } catch (const TDbKitError& error) {
         return error.Code();
+    }
+}
+
+int64_t memobuf::Attach(const Field4& field, const TMemoLocation& memo)
+{
+    field_ = field;
+    SetStretch(nullptr, 0, 0);
+    ready_ = false;
+    try {
+        if (!IsCurrent(memoFile_, memo.file))
+            memoFile_ = TFile(memo.file, TFile::Mode::Read);
+        SetStretch(&memoFile_, memo.offset, memo.length);
+        ready_ = true;
+        return static_cast<int64_t>(memo.offset);
     } catch (const TFileError&) {
         return kit::kOpen;
     }

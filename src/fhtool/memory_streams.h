@@ -75,6 +75,8 @@ public:
     /// offset of the memo's data in the file; 0 when there is no memo, or a negative kit error when it cannot be read,
     /// and then the stream is empty.
     int64_t Attach(const Field4* field = nullptr);
+    /// The same, where the caller has located the memo already.
+    int64_t Attach(const Field4& field, const TMemoLocation& memo);
     bool IsReady() const { return ready_; }
 
 private:

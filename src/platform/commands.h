@@ -33,6 +33,9 @@ enum class Command : int {
     HelpContext = 2010,
     KeepUnread = 1101,
     DecodeUUE = 1100,
+    NewCabinet = 6001,
+    NewSubCabinet = 6002,
+    RemoveCabinet = 6004,
     CabinetProperties = 6005,
     /// The properties of the selected cabinet or of the message shown.
     Properties = 6005,
@@ -120,6 +123,12 @@ enum class Command : int {
     TreeExpandDown = 20222,
     TreeCollapse = 20223,
     TreeCollapseUp = 20224,
+
+    // The pending-headers window, whose own menus carry them.
+    HeaderDelete = 5001,
+    HeaderHold = 5002,
+    HeaderDownload = 5003,
+    DoActions = 5004,
 
     // Rich text views: zoom, pictures and objects, formats and editing.
     Zoom100 = 5000,

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <cstdlib>
 #include <ctime>
 
 namespace quillet {
@@ -86,6 +87,15 @@ TTime TTime::FromUnixSeconds(int64_t seconds)
 
 TTime TTime::FromLocal(const TClockTime& clock)
 {
+    // Without TZ the C library looks at the zone file again on every conversion; naming the same default file once
+    // keeps that to the first.
+    static const bool pinned = [] {
+        if (!std::getenv("TZ"))
+            setenv("TZ", ":/etc/localtime", 0);
+        tzset();
+        return true;
+    }();
+    (void)pinned;
     return FromClock(clock, std::mktime);
 }
 

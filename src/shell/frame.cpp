@@ -2,6 +2,8 @@
 
 #include "addrbook/address_table.h"
 #include "addrbook/ui/address_book_window.h"
+#include "addrbook/ui/url_dialogs.h"
+#include "addrbook/www_book.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
@@ -11,6 +13,8 @@
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/account_dialogs.h"
+#include "online/ui/finger_window.h"
+#include "online/ui/pending_headers_window.h"
 #include "online/ui/session_commands.h"
 #include "online/ui/session_window.h"
 #include "platform/date_time.h"
@@ -28,6 +32,8 @@
 #include "setup/internet_setup_wizard.h"
 #include "setup/new_message_wizard.h"
 #include "setup/preferences_dialog.h"
+#include "shell/frame_commands_help.h"
+#include "shell/frame_commands_import.h"
 #include "shell/frame_menu.h"
 #include "shell/maintenance_commands.h"
 #include "shell/panes.h"
@@ -59,13 +65,16 @@ TSkeinSDIFrame* theFrame = nullptr;
 
 constexpr char kLastEntry[] = "LastEntry";
 constexpr int kDefaultCheckMinutes = 15;
-constexpr int kSplitPercent = 33;
-/// The cabinets above the messages on the left, the current message on the right.
-constexpr int kDefaultArrangement = 1;
 constexpr int kHelpContentsTopic = 0;
 constexpr int kHelpContextTopic = 13;
 constexpr int kHowToTopic = 14;
 constexpr int kWhatIsTopic = 15;
+constexpr int kLongestFingerTarget = 256;
+constexpr std::string_view kRetrieveCaption = "Retrieve Messages";
+constexpr std::string_view kCloseBeforeMessages =
+    "Pending Message Headers List is open.\r\nThis must be closed before messages\r\ncan be retrieved. Close now?";
+constexpr std::string_view kCloseBeforeHeaders = "Pending Message Headers List is open.\r\nThis must be closed "
+                                                 "before message headers\r\ncan be retrieved. Close now?";
 
 /// The leading number of a text, 0 when it has none, as the interval setting is read.
 int LeadingNumber(std::string_view text)
@@ -101,33 +110,18 @@ void ExchangeWizardFields(TAccountUser& account, TInternetSetupWizard& wizard, b
 
 } // namespace
 
-TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : skein_(skein)
+TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : TFCBrowseChild(nullptr, skein, "Quillet"), skein_(skein)
 {
     setObjectName("mainFrame");
-    setWindowTitle("Quillet");
-    setWindowIcon(GetProgramIcon());
     setAcceptDrops(true);
     theFrame = this;
     skein_.CheckDownloadDir();
-
-    split_ = new TSplitWindow(this, true, kSplitPercent, kSplitPercent);
-    split_->SetSplitMode(kDefaultArrangement);
-    split_->setObjectName("splitWindow");
-    AddBrowsePanes(*split_, skein_);
-    setCentralWidget(split_);
 
     BuildMenus();
     BuildStatusBar();
     AddCommands();
     SetMainWindow(this);
     TQuilletConfig::SetMainWindow(this);
-
-    TWindowPlacement placement("Windows", kPlacementKey);
-    if (placement.Restore(*this))
-        RestoreLayout(placement.GetTail());
-    else
-        resize(1100, 720);
-    BuildToolBars();
 
     taskBarIcon_ = std::make_unique<TTaskBarIcon>(*this);
 
@@ -160,12 +154,7 @@ TSkeinSDIFrame* TSkeinSDIFrame::Instance()
 
 void TSkeinSDIFrame::BuildMenus()
 {
-    for (const TMenuTable& table : GetMainMenu()) {
-        QMenu* menu = menuBar()->addMenu(ToQ(table.title));
-        AddMenuItems(*menu, table.items);
-        for (const TMenuTable& sub : table.subMenus)
-            AddMenuItems(*menu->addMenu(ToQ(sub.title)), sub.items);
-    }
+    AddMenus(GetMainMenu());
     for (const TExtraKey& extra : GetExtraKeys()) {
         auto* shortcut = new QShortcut(QKeySequence(ToQ(extra.key)), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -176,19 +165,7 @@ void TSkeinSDIFrame::BuildMenus()
 
 void TSkeinSDIFrame::BuildToolBars()
 {
-    harbour_ = std::make_unique<TMemHarbor>(*this);
-    TMemDockableControlBar* previous = nullptr;
-    for (const TToolBarTable& table : GetToolBars()) {
-        auto* bar = new TDTDockableControlBar(kToolBarSection, table.key, this, table.caption);
-        bar->setObjectName(ToQ(std::string(table.key) + "ToolBar"));
-        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        bar->setIconSize(QSize(22, 22));
-        AddToolItems(*bar, table.items);
-        for (const Command id : table.dropTargets)
-            bar->AddDropTarget(id);
-        harbour_->Insert(bar, DockLocation::Top, previous ? DockRelation::After : DockRelation::None, previous);
-        previous = bar;
-    }
+    AddToolBars(kToolBarSection, GetToolBars());
 }
 
 void TSkeinSDIFrame::BuildStatusBar()
@@ -209,7 +186,6 @@ void TSkeinSDIFrame::AddCommands()
     commands_.Add(Command::StatusBar, this, &TSkeinSDIFrame::ToggleStatusBar).CheckedIf([this] {
         return !statusBar()->isHidden();
     });
-    commands_.Add(Command::ToolBars, [this] { ShowToolBarDialog(*harbour_); });
     commands_.Add(Command::AutoCheck, this, &TSkeinSDIFrame::CmAutoCheck).CheckedIf([this] { return autoCheck_; });
     commands_.Add(Command::AutoSend, [this] { ToggleSetting(kLastEntry, "AutoSend"); }).CheckedIf([] {
         return TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
@@ -260,6 +236,8 @@ void TSkeinSDIFrame::AddMailCommands()
     commands_
         .Add(Command::CheckMailBox,
              [this] {
+                 if (PendingHeadersStayOpen(kCloseBeforeMessages, true))
+                     return;
                  if (const int32_t id = ChooseAccount("Check Mail for Which Account?");
                      id > 0 && !qlGetMail::GetRunning())
                      StartGetMail(skein_.GetMessageTable(), id, false, this);
@@ -280,6 +258,10 @@ void TSkeinSDIFrame::AddMailCommands()
         .EnabledIf(noSendSession);
     commands_.Add(Command::SendMail, [this] { StartSendMail(skein_.GetMessageTable(), -1, this); })
         .EnabledIf(noSendSession);
+    commands_.Add(Command::PendingHeaders, this, &TSkeinSDIFrame::CmPendingHeaders).EnabledIf([] {
+        return TViewHeaderList::GetOpen() == nullptr;
+    });
+    commands_.Add(Command::Finger, this, &TSkeinSDIFrame::CmFinger);
     commands_.Add(Command::StopMailCheck, [] { StopMailCheck(); }).EnabledIf([] {
         return qlGetMail::GetRunning() != nullptr;
     });
@@ -317,12 +299,29 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::PrintSetup, [this] { RunPrintSetup(this); }).EnabledIf(&IsPrinterUsable);
     commands_.Add(Command::PageSetup, [this] { RunPageSetup(this); });
+    commands_.Add(Command::ShowUrlList, [this] { RunUrlListDialog(this, BuildDataFilePath(TURLTable::kFileName)); });
     AddStoreCommands(commands_, *this, skein_);
+    AddImportCommands(commands_, *this, skein_);
+    AddHelpCommands(commands_, *this, skein_);
+}
+
+bool TSkeinSDIFrame::PendingHeadersStayOpen(std::string_view question, bool ask)
+{
+    TViewHeaderList* pending = TViewHeaderList::GetOpen();
+    if (!pending)
+        return false;
+    if (ask && !AskYesNo(question, kRetrieveCaption))
+        return true;
+    // The window closes in a later turn; the command that asked waits for the next one.
+    QTimer::singleShot(0, pending, &QWidget::close);
+    return true;
 }
 
 void TSkeinSDIFrame::CmCheckMail()
 {
     // Mail is not fetched while the list of headers left on the server is open.
+    if (PendingHeadersStayOpen(kCloseBeforeMessages, !GetCommandLineArgs().closePending))
+        return;
     if (qlGetMail::GetRunning())
         return;
     CheckMail(skein_.GetMessageTable(), GetCommandLineArgs().send, this);
@@ -331,10 +330,42 @@ void TSkeinSDIFrame::CmCheckMail()
 
 void TSkeinSDIFrame::CmGetMailHeaders()
 {
-    if (qlGetMail::GetRunning())
+    if (PendingHeadersStayOpen(kCloseBeforeHeaders, true) || qlGetMail::GetRunning())
         return;
     StartGetMail(skein_.GetMessageTable(), -1, true, this);
     RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmPendingHeaders()
+{
+    if (qlGetMail::GetRunning()) {
+        ShowInformation("Message Scan/Retrieve in progress.\r\nThis must be finished before message headers\r\n"
+                        "can be viewed.",
+                        "View Message Headers");
+        return;
+    }
+    if (TViewHeaderList* open = TViewHeaderList::GetOpen()) {
+        open->raise();
+        return;
+    }
+    auto* window = new TViewHeaderList(this, TViewHeaderList::kTitle);
+    window->show();
+    window->raise();
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmFinger()
+{
+    TTextPrompt prompt;
+    prompt.caption = "Finger Server";
+    prompt.label = "Enter domain";
+    prompt.initial = TQuilletConfig::GetString(kLastEntry, "finger");
+    prompt.maxLength = kLongestFingerTarget;
+    const std::optional<std::string> target = GetPrompter().AskText(prompt);
+    if (!target)
+        return;
+    TQuilletConfig::WriteString(kLastEntry, "finger", *target);
+    new fingerChild(this, *target);
 }
 
 int32_t TSkeinSDIFrame::ChooseAccount(std::string_view caption)
@@ -427,14 +458,6 @@ void TSkeinSDIFrame::CmInternetSetup()
     GetAccountTable().Save();
 }
 
-const TCommandEntry* TSkeinSDIFrame::FindCommand(Command id) const
-{
-    if (const TCommandEntry* entry = commands_.Find(id))
-        return entry;
-    // The panes answer what the frame does not, whichever of them has the focus.
-    return split_->FindCommand(id);
-}
-
 void TSkeinSDIFrame::ToggleSetting(const char* section, const char* key)
 {
     TQuilletConfig::WriteInt(section, key, TQuilletConfig::GetInt(section, key, 0) != 0 ? 0 : 1);
@@ -507,6 +530,9 @@ void TSkeinSDIFrame::MailCheckTick()
     if (--countdown_ > 0)
         return;
     countdown_ = reload_;
+    // An open list of pending headers is closed, and the check waits for the next time.
+    if (PendingHeadersStayOpen({}, false))
+        return;
     DispatchCommand(Command::CheckMail, this);
 }
 
@@ -536,39 +562,17 @@ void TSkeinSDIFrame::CmAutoCheck()
 
 void TSkeinSDIFrame::FocusPane(int index)
 {
-    if (split_->GetPaneClient(index))
-        split_->ActivatePaneAt(index);
+    if (GetSplitWindow().GetPaneClient(index))
+        GetSplitWindow().ActivatePaneAt(index);
 }
 
 void TSkeinSDIFrame::FocusNextPane(int step)
 {
-    const int count = split_->GetPaneCount();
-    const int active = split_->GetActivePaneIndex();
+    const int count = GetSplitWindow().GetPaneCount();
+    const int active = GetSplitWindow().GetActivePaneIndex();
     if (active < 0 || count == 0)
         return;
     FocusPane((active + step + count) % count);
-}
-
-std::string TSkeinSDIFrame::SaveLayout() const
-{
-    return Format("%d %d %d %d", split_->GetSplitMode(), split_->GetPercent1(), split_->GetPercent2(),
-                  split_->GetHiddenPaneStrips() ? 1 : 0);
-}
-
-void TSkeinSDIFrame::RestoreLayout(std::string_view text)
-{
-    std::vector<int> values;
-    for (const std::string_view word : Split(Trim(text), ' ')) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (error != std::errc() || end != word.data() + word.size())
-            return;
-        values.push_back(value);
-    }
-    if (values.size() < 4 || values[0] < 1 || values[0] > 3)
-        return;
-    split_->SetHiddenPaneStrips(values[3] != 0);
-    split_->Layout(values[0], values[1], values[2]);
 }
 
 bool TSkeinSDIFrame::CanClose()
@@ -595,7 +599,7 @@ void TSkeinSDIFrame::closeEvent(QCloseEvent* event)
     }
     CloseOpenWindows();
     TQuilletConfig::WriteInt("Show", "StatusBar", statusBar()->isHidden() ? 0 : 1);
-    TWindowPlacement("Windows", kPlacementKey).Save(*this, SaveLayout());
+    RunCleanup();
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && !closed_) {
         closed_ = true;
@@ -607,14 +611,11 @@ void TSkeinSDIFrame::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized() && IsFlashing())
         StopNewMailFlash();
+    // Mail that arrives while the frame is minimised is painted once, when it comes back.
+    if (event->type() == QEvent::WindowStateChange)
+        if (QWidget* panes = centralWidget())
+            panes->setUpdatesEnabled(!isMinimized());
     QMainWindow::changeEvent(event);
-}
-
-bool TSkeinSDIFrame::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        SetActiveChild(nullptr);
-    return QMainWindow::event(event);
 }
 
 } // namespace quillet

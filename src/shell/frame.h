@@ -1,8 +1,7 @@
 #pragma once
 
-#include "services/ui/command_table.h"
+#include "shell/browse_child.h"
 
-#include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
@@ -15,14 +14,12 @@ class QSystemTrayIcon;
 
 namespace quillet {
 
-class TMemHarbor;
 class TSkein;
-class TSplitWindow;
 class TTaskBarIcon;
 
 /// The program's main window: the cabinets, the message list and the current message beside each other, with the
 /// main menu, the tool bars, the status bar, the mail-check timer, the new-mail flash and the tray icon.
-class TSkeinSDIFrame : public QMainWindow, public TCommandTarget {
+class TSkeinSDIFrame : public TFCBrowseChild {
     Q_OBJECT
 
 public:
@@ -30,7 +27,6 @@ public:
     enum Pane { CabinetPane = 0, MessageListPane = 1, MessagePane = 2 };
     static constexpr int kMailCheckTickMs = 60000;
     static constexpr int kFlashTickMs = 500;
-    static constexpr char kPlacementKey[] = "FCBrowse";
 
     explicit TSkeinSDIFrame(TSkein& skein);
     ~TSkeinSDIFrame() override;
@@ -49,7 +45,6 @@ public:
     bool IsFlashing() const { return flashTimer_.isActive(); }
     bool IsAutoCheckOn() const { return autoCheck_; }
     int GetMailCheckCountdown() const { return countdown_; }
-    TSplitWindow& GetSplitWindow() const { return *split_; }
     TTaskBarIcon& GetTaskBarIcon() const { return *taskBarIcon_; }
     /// Shows or hides the status bar, and remembers it when the program ends.
     void ToggleStatusBar();
@@ -58,14 +53,6 @@ public:
     /// Closes the frame without asking again, after `CanClose` has agreed.
     void CloseAfterQuery();
 
-    const TCommandEntry* FindCommand(Command id) const override;
-
-    /// The arrangement of the panes, its two divider positions and whether hidden panes keep a strip, as the
-    /// placement text carries them after the window's place.
-    std::string SaveLayout() const;
-    /// A text that is not four numbers with a known arrangement changes nothing.
-    void RestoreLayout(std::string_view text);
-
 Q_SIGNALS:
     /// The frame has closed; its places are saved.
     void Closed();
@@ -73,11 +60,10 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
+    void BuildToolBars() override;
 
 private:
     void BuildMenus();
-    void BuildToolBars();
     void BuildStatusBar();
     void AddCommands();
     void StartAutoCheck(int minutes);
@@ -91,6 +77,10 @@ private:
     void AddSetupCommands();
     void CmCheckMail();
     void CmGetMailHeaders();
+    void CmPendingHeaders();
+    void CmFinger();
+    /// Asks the pending-headers window to close before mail is fetched; true while it is still open.
+    bool PendingHeadersStayOpen(std::string_view question, bool ask);
     void CmStopAll();
     /// The id of the account that the user picks from "acc.dat"; -1 when none was chosen.
     int32_t ChooseAccount(std::string_view caption);
@@ -99,8 +89,6 @@ private:
     void CmNewMessageWizard();
 
     TSkein& skein_;
-    TSplitWindow* split_ = nullptr;
-    std::unique_ptr<TMemHarbor> harbour_;
     std::unique_ptr<TTaskBarIcon> taskBarIcon_;
     QTimer mailCheckTimer_;
     QTimer flashTimer_;

@@ -1,6 +1,12 @@
 #include "shell/frame_menu.h"
 
 #include "fhtool/ui/split_window.h"
+#include "platform/qt_text.h"
+
+#include <QMenu>
+
+#include <algorithm>
+#include <vector>
 
 namespace quillet {
 
@@ -30,16 +36,20 @@ constexpr TMenuItem kFile[] = {
     {Command::Preferences, "&Preferences", "", "configure"},
     {Command::SetupCabinets, "Setup Filing Cabinets"},
     {Command::AddressBook, "Address Book", "", "address-book-new"},
+    {Command::None, "Mail Rules"},
     {Command::Templates, "Templates/Canned Replies"},
     {Command::ShowUrlList, "WWW Address Book (URLS)"},
     {Command::PrimaryAccount, "Primary Mail Account"},
     {Command::Signatures, "Signatures"},
     {Command::ExtraAccounts, "Extra Accounts (Mail Boxes)"},
+    {Command::None, "Wizards"},
     {},
     {Command::SpamSentry, "Spam Sentry"},
     {Command::PurgeNow, "Purge Now"},
     {Command::ReindexNow, "Reindex Now"},
     {Command::RebuildNow, "Rebuild Now"},
+    {},
+    {Command::None, "Import"},
     {Command::Export, "Export"},
     {},
     {Command::Exit, "E&xit", "", "application-exit"},
@@ -60,7 +70,7 @@ constexpr TMenuItem kEdit[] = {
     {Command::EditDelete, "&Delete"},
     {Command::EditClearAll, "C&lear All", "Ctrl+Del"},
     {},
-    {Command::SelectAll, "Select &All", "Ctrl+A"},
+    {Command::CopyLink, "Copy &Link"},
 };
 
 constexpr TMenuItem kSearch[] = {
@@ -171,6 +181,48 @@ constexpr TMenuTable kMainMenu[] = {
     {"Messa&ge", kMessage, kMessageSubMenus}, {"&Window", kWindow}, {"&Help", kHelp},
 };
 
+constexpr TMenuItem kListFile[] = {
+    {Command::Print, "&Print...", "", "document-print"},
+    {Command::Export, "Export"},
+    {},
+    {Command::Exit, "E&xit", "", "application-exit"},
+};
+
+constexpr TMenuItem kListView[] = {
+    {Command::ToolBars, "Tool Bars"},
+    {Command::HeaderDetail, "&Header Detail", "", "view-list-details"},
+    {Command::ZoomPane3, "&Full Screen", "Esc", "view-fullscreen"},
+};
+
+constexpr TMenuItem kListMessage[] = {
+    {Command::PreviousMessage, "&Previous", "Ctrl+P", "go-previous"},
+    {Command::NextMessage, "&Next", "Ctrl+N", "go-next"},
+    {},
+    {Command::Reply, "Reply", "Ctrl+R", "mail-reply-sender"},
+    {Command::ReplyAll, "Reply to All", "", "mail-reply-all"},
+    {Command::Forward, "Forward", "", "mail-forward"},
+    {Command::ForwardQuote, "Forward Quoted"},
+    {Command::Resend, "Resend"},
+    {},
+    {Command::MoveMessages, "Move", "Ctrl+M", "edit-move"},
+    {Command::DeleteMessages, "Delete", "Del", "edit-delete"},
+    {Command::KeepUnread, "Keep Unread", "", "mail-mark-unread"},
+    {},
+    {Command::Attachments, "Attachments", "", "mail-attachment"},
+    {Command::DecodeUUE, "Decode UUE"},
+};
+
+constexpr TMenuItem kListWindow[] = {
+    {Command::SplitMode1, "Left"},
+    {Command::SplitMode2, "Top"},
+    {Command::SplitMode3, "Right"},
+};
+
+constexpr TMenuTable kMessListMenu[] = {
+    {"&File", kListFile},     {"&Search", kSearch}, {"&View", kListView}, {"Messa&ge", kListMessage, kMessageSubMenus},
+    {"&Window", kListWindow},
+};
+
 constexpr TMenuItem kTaskBarMenu[] = {
     {Command::CheckMail, "Check &Mail"},
     {Command::SendMail, "Send Mail"},
@@ -233,6 +285,34 @@ constexpr TToolBarTable kToolBars[] = {
     {"Messages", "Messages", kMessagesBar, kMessagesDropTargets},
 };
 
+constexpr TMenuItem kSearchFindBar[] = {
+    {Command::EditFind, "&Find..."},
+    {Command::EditFindNext, "&Next"},
+    {Command::Print, "&Print..."},
+};
+
+constexpr TMenuItem kSearchMessagesBar[] = {
+    {Command::ZoomPane2, "Zoom Messages", "", "view-fullscreen"},
+    {Command::HeaderDetail, "&Header Detail"},
+    {Command::Reply, "Reply"},
+    {Command::Attachments, "Attachments"},
+    {Command::MoveMessages, "Move"},
+    {Command::DeleteMessages, "Delete"},
+    {},
+    {Command::PreviousMessage, "&Previous"},
+    {Command::NextMessage, "&Next"},
+    {},
+    {Command::HelpContext, "Help", "F1", "help-contents"},
+};
+
+constexpr Command kSearchFindDropTargets[] = {Command::Print};
+
+constexpr TToolBarTable kSearchToolBars[] = {
+    {"Edit", "Edit", kEditBar},
+    {"Find", "Find", kSearchFindBar, kSearchFindDropTargets},
+    {"Messages", "Messages", kSearchMessagesBar, kMessagesDropTargets},
+};
+
 constexpr TExtraKey kExtraKeys[] = {
     {Command::PreviousMessage, "P"},  {Command::PreviousMessage, "Left"}, {Command::PreviousMessage, "Ctrl+Up"},
     {Command::NextMessage, "N"},      {Command::NextMessage, "Right"},    {Command::NextMessage, "Ctrl+Down"},
@@ -242,9 +322,44 @@ constexpr TExtraKey kExtraKeys[] = {
 
 } // namespace
 
+void FillMenu(QMenu& menu, const TMenuTable& table)
+{
+    std::vector<const TMenuTable*> placed;
+    std::vector<TMenuItem> run;
+    const auto addRun = [&] {
+        AddMenuItems(menu, run);
+        run.clear();
+    };
+    for (const TMenuItem& item : table.items) {
+        const auto sub = std::ranges::find(table.subMenus, item.text, &TMenuTable::title);
+        if (item.id != Command::None || item.text.empty() || sub == table.subMenus.end()) {
+            run.push_back(item);
+            continue;
+        }
+        addRun();
+        FillMenu(*menu.addMenu(ToQ(sub->title)), *sub);
+        placed.push_back(&*sub);
+    }
+    addRun();
+    for (const TMenuTable& sub : table.subMenus) {
+        if (std::ranges::find(placed, &sub) == placed.end())
+            FillMenu(*menu.addMenu(ToQ(sub.title)), sub);
+    }
+}
+
 std::span<const TMenuTable> GetMainMenu()
 {
     return kMainMenu;
+}
+
+std::span<const TMenuTable> GetMessListMenu()
+{
+    return kMessListMenu;
+}
+
+std::span<const TToolBarTable> GetSearchToolBars()
+{
+    return kSearchToolBars;
 }
 
 std::span<const TMenuItem> GetTaskBarMenu()

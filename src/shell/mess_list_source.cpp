@@ -1,16 +1,22 @@
 #include "shell/mess_list_source.h"
 
+#include "addrbook/address_table.h"
+#include "addrbook/recipients.h"
 #include "fhtool/ui/window_helpers.h"
 #include "platform/date_time.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/ui/icons.h"
+#include "store/command_line_args.h"
 #include "store/data4mess.h"
 #include "store/mess_cache.h"
 #include "store/quil_message.h"
+#include "store/skein.h"
 
 #include <QPainter>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace quillet {
 
@@ -18,6 +24,22 @@ namespace {
 
 constexpr int kHeldFlag = 4;
 constexpr double kPerMille = 1000.0;
+
+/// The To text of an outgoing message, followed by its address-book entries resolved without opening groups.
+std::string RecipientText(const TQuilMessage& message)
+{
+    std::string text = message.GetHeaderValue("To");
+    const std::string& entries = message.To().GetEntries();
+    TSkein* skein = TSkein::Instance();
+    if (Trim(entries).empty() || !skein)
+        return text;
+    TAddressTables tables{skein->GetAddressTable(), skein->GetGroupTable()};
+    std::string resolved;
+    ResolveRecipientList(tables, entries, resolved, false);
+    if (resolved.empty())
+        return text;
+    return text.empty() ? resolved : text + ", " + resolved;
+}
 
 } // namespace
 
@@ -55,7 +77,7 @@ std::string TVMessDB2::CellText(int column)
         const std::string subject(Trim(message.GetHeaderValue("Subject")));
         return subject.empty() ? "<no subject>" : subject;
     }
-    case 1: return message.IsIncoming() ? message.GetHeaderValue("From") : message.GetHeaderValue("To");
+    case 1: return message.IsIncoming() ? message.GetHeaderValue("From") : RecipientText(message);
     case 2: {
         const TTime sent = message.GetSentTime();
         return sent.IsValid() ? FormatShortDate(sent.Local().date) : std::string();
@@ -70,13 +92,17 @@ TMessListCacheItem& TVMessDB2::CurrentItem()
     if (TMessListCacheItem* item = TMessListCache::Get().Find(record))
         return *item;
     TMessListCacheItem item;
-    for (int column = 0; column < TMessListCacheItem::kTextColumns; ++column)
-        item.texts[column] = CellText(column);
     const TMessCacheRef ref(record, true);
     if (ref) {
         const TQuilMessage& message = ref.Get();
         item.attachments = static_cast<int>(message.GetAttachmentCount()) - message.GetFlaggedAttachmentCount();
     }
+    if (!GetCommandLineArgs().noHighlightRules && highlightRules_.Count() > 0)
+        item.action = FindRecordAction(highlightRules_, *table_, record);
+    for (int column = 0; column < TMessListCacheItem::kTextColumns; ++column)
+        item.texts[column] = CellText(column);
+    if (item.action.flags == ActPrefix)
+        item.texts[0] = item.action.prefix + item.texts[0];
     return TMessListCache::Get().Add(record, std::move(item));
 }
 
@@ -107,7 +133,13 @@ bool TVMessDB2::CellPaint(int column, QPainter& painter, const QRect& cell, bool
     QFont font = painter.font();
     font.setBold(unread && !outgoing && column == SubjectColumn);
     painter.setFont(font);
-    const QRect area = cell.adjusted(4, 0, -2, 0);
+    QRect area = cell.adjusted(4, 0, -2, 0);
+    if (column == SubjectColumn && item.action.flags == ActHighlight) {
+        const uint32_t colour = item.action.colour;
+        const QRect square(cell.left(), cell.top(), cell.height(), cell.height());
+        painter.fillRect(square, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        area.setLeft(square.right() + 3);
+    }
     if (item.widths[index] != area.width()) {
         item.fitted[index] = FitTextWithEllipsis(item.texts[index], painter.fontMetrics(), area.width());
         item.widths[index] = area.width();
@@ -119,6 +151,13 @@ bool TVMessDB2::CellPaint(int column, QPainter& painter, const QRect& cell, bool
         painter.drawLine(cell.left(), middle, cell.right(), middle);
     }
     return true;
+}
+
+void TVMessDB2::SetHighlighting(bool on)
+{
+    highlightRules_.Clear();
+    if (on)
+        highlightRules_.LoadHighlightRules();
 }
 
 bool TVMessData4DB2::SetSecondPrefix(std::string_view prefix)
@@ -275,6 +314,80 @@ int32_t TVMessData4DB2::Step(int count)
         return -1;
     SeekLastOf(first_);
     return CurrentOrNone();
+}
+
+void TVDBMessArray::AddRecord(int32_t record)
+{
+    ids_.push_back(record);
+    if (ids_.size() == 1)
+        SetCurrent(0);
+}
+
+void TVDBMessArray::SetCurrent(int64_t index)
+{
+    if (index < 0 || index >= static_cast<int64_t>(ids_.size())) {
+        current_ = -1;
+        return;
+    }
+    current_ = static_cast<int>(index);
+    const int32_t record = ids_[static_cast<size_t>(index)];
+    if (table_->IsValidRecord(record))
+        table_->Go(record);
+}
+
+int32_t TVDBMessArray::CurrentId()
+{
+    if (current_ < 0 || current_ >= static_cast<int>(ids_.size()))
+        return -1;
+    return ids_[static_cast<size_t>(current_)];
+}
+
+int TVDBMessArray::ScrollPos()
+{
+    if (ids_.empty() || current_ < 0)
+        return 0;
+    return static_cast<int>(static_cast<int64_t>(current_) * 1000 / static_cast<int64_t>(ids_.size()));
+}
+
+int32_t TVDBMessArray::GoRecord(int32_t id)
+{
+    // The rows ask in order, so the current entry and the one after it are looked at first.
+    const size_t at = current_ >= 0 ? static_cast<size_t>(current_) : 0;
+    for (const size_t near : {at, at + 1}) {
+        if (near < ids_.size() && ids_[near] == id) {
+            SetCurrent(static_cast<int64_t>(near));
+            return CurrentId();
+        }
+    }
+    const auto found = std::find(ids_.begin(), ids_.end(), id);
+    SetCurrent(found == ids_.end() ? -1 : found - ids_.begin());
+    return CurrentId();
+}
+
+int32_t TVDBMessArray::SetScrollPos(int thousandths)
+{
+    SetCurrent(static_cast<int64_t>(thousandths) * static_cast<int64_t>(ids_.size()) / 1000);
+    return ScrollPos();
+}
+
+int32_t TVDBMessArray::First()
+{
+    SetCurrent(0);
+    return CurrentId();
+}
+
+int32_t TVDBMessArray::Last()
+{
+    SetCurrent(static_cast<int64_t>(ids_.size()) - 1);
+    return CurrentId();
+}
+
+int32_t TVDBMessArray::Move(int delta)
+{
+    if (current_ < 0)
+        return -1;
+    SetCurrent(static_cast<int64_t>(current_) + delta);
+    return CurrentId();
 }
 
 } // namespace quillet

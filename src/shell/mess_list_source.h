@@ -1,10 +1,12 @@
 #pragma once
 
 #include "fhtool/ui/vlistbox2.h"
+#include "rules/rules.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace quillet {
 
@@ -13,6 +15,8 @@ class Data4Mess;
 /// One formatted row of a message list: what painting it needs that is not in the table's columns.
 struct TMessListCacheItem {
     static constexpr int kTextColumns = 3;
+    /// What the list's highlight rules do to the row.
+    TMessAction action;
     std::string texts[kTextColumns];
     std::string fitted[kTextColumns];
     int widths[kTextColumns] = {-1, -1, -1};
@@ -53,8 +57,14 @@ public:
     std::string CellText(int column) override;
     bool CellPaint(int column, QPainter& painter, const QRect& cell, bool selected, bool focused) override;
 
+    /// This list's own copy of the highlight rules; empty for none.
+    TMessClassManager& GetHighlightRules() { return highlightRules_; }
+    /// Loads the highlight rules when the cabinet's rows are highlighted, else empties them.
+    void SetHighlighting(bool on);
+
 protected:
     Data4Mess* table_;
+    TMessClassManager highlightRules_;
 
 private:
     TMessListCacheItem& CurrentItem();
@@ -99,6 +109,35 @@ private:
     std::string first_;
     std::string second_;
     bool descending_ = false;
+};
+
+/// The message rows of a list of records, in the order they were added: the results of a search.
+class TVDBMessArray : public TVMessDB2 {
+public:
+    explicit TVDBMessArray(Data4Mess& table) : TVMessDB2(table) {}
+
+    /// Appends the record; the first one added becomes the current one.
+    void AddRecord(int32_t record);
+    size_t GetCount() const { return ids_.size(); }
+    const std::vector<int32_t>& GetIds() const { return ids_; }
+
+    int32_t CurrentId() override;
+    int ScrollPos() override;
+    int32_t GoRecord(int32_t id) override;
+    int32_t Next() override { return Move(1); }
+    int32_t Previous() override { return Move(-1); }
+    int32_t SetScrollPos(int thousandths) override;
+    int32_t First() override;
+    int32_t Last() override;
+    /// Steps through the list by the delta; the record reached, -1 past either end.
+    int32_t Move(int delta);
+
+private:
+    /// Makes the entry current and puts the table on its record; an index outside the list leaves none current.
+    void SetCurrent(int64_t index);
+
+    std::vector<int32_t> ids_;
+    int current_ = 0;
 };
 
 } // namespace quillet

@@ -1,7 +1,6 @@
 #include "shell/panes.h"
 
 #include "fhtool/ui/split_window.h"
-#include "msgwin/mess_dlg.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
@@ -15,6 +14,7 @@
 #include "store/mess_cache.h"
 #include "store/quil_message.h"
 #include "store/skein.h"
+#include "store/ui/cabinet_dialogs.h"
 #include "store/ui/print_mess.h"
 
 #include <QDragEnterEvent>
@@ -33,8 +33,6 @@
 namespace quillet {
 
 namespace {
-
-constexpr int kFilterLength = 255;
 
 std::unique_ptr<TTBTreeItem> CabinetRoot()
 {
@@ -219,13 +217,75 @@ TFCListWin::TFCListWin(QWidget* parent, TFilingCabinetTable& cabinets)
     tree_->SetTopIndex(0);
     // The owner announces the starting cabinet once it has connected the message list.
     connect(tree_, &TTreeListBox::SelectionChanged, this, &TFCListWin::AnnounceSelection);
+    AddCommands();
 }
 
 TFCListWin::~TFCListWin()
 {
+    StoreTree();
+}
+
+void TFCListWin::AddCommands()
+{
+    // System cabinets are neither changed nor removed here, and the Trash and the All cabinet take no children.
+    const auto editable = [this] {
+        const TFilingCabinet* cabinet = SelectedCabinet();
+        return cabinet && !cabinet->IsSystemCabinet();
+    };
+    const auto adopts = [this] {
+        const TFilingCabinet* cabinet = SelectedCabinet();
+        return cabinet && cabinet->CanAdopt();
+    };
+    commands_.Add(Command::NewCabinet, [this] { CmNewCabinet(false); });
+    commands_.Add(Command::NewSubCabinet, [this] { CmNewCabinet(true); }).EnabledIf(adopts);
+    commands_.Add(Command::CabinetProperties, this, &TFCListWin::CmCabinetProperties).EnabledIf(editable);
+    commands_.Add(Command::RemoveCabinet, this, &TFCListWin::CmRemoveCabinet).EnabledIf(editable);
+}
+
+TFilingCabinetTable& TFCListWin::Cabinets() const
+{
+    return static_cast<TFilingCabinetTable&>(tree_->GetTable());
+}
+
+TFilingCabinet* TFCListWin::SelectedCabinet() const
+{
+    const int32_t id = tree_->GetCurrentRecordId();
+    return id > 0 ? Cabinets().Find(id) : nullptr;
+}
+
+void TFCListWin::StoreTree()
+{
     // The tree's order and expanded state live in the cabinet records.
     if (tree_->StoreTree())
-        static_cast<TFilingCabinetTable&>(tree_->GetTable()).SaveIfChanged();
+        Cabinets().SaveIfChanged();
+}
+
+void TFCListWin::CmNewCabinet(bool below)
+{
+    const TFilingCabinet* parent = below ? SelectedCabinet() : nullptr;
+    if (below && !parent)
+        return;
+    if (RunFilingCabinetEditDialog(Cabinets(), this, -1, parent ? parent->GetID() : -1) != kCabinetEditConfirmed)
+        return;
+    StoreTree();
+    // The new cabinet's row came with the table's notice; it becomes the current one.
+    if (const int row = tree_->RowOfRecordId(GetLastFilingCabinetId()); row >= 0)
+        tree_->SelectRow(row);
+    AnnounceSelection();
+}
+
+void TFCListWin::CmCabinetProperties()
+{
+    if (const TFilingCabinet* cabinet = SelectedCabinet();
+        cabinet && RunFilingCabinetEditDialog(Cabinets(), this, cabinet->GetID(), -1) == kCabinetEditConfirmed)
+        StoreTree();
+}
+
+void TFCListWin::CmRemoveCabinet()
+{
+    if (const TFilingCabinet* cabinet = SelectedCabinet();
+        cabinet && RunRemoveFilingCabinetDialog(Cabinets(), this, cabinet->GetID()))
+        StoreTree();
 }
 
 void TFCListWin::AnnounceSelection()
@@ -237,250 +297,16 @@ void TFCListWin::AnnounceSelection()
     Q_EMIT CabinetChosen(id);
 }
 
-TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCode)
-    : QWidget(parent),
-      skein_(skein),
-      list_(new TVDragListBox2(this, nullptr, true)),
-      cabinetCode_(std::move(cabinetCode))
+void ConnectCabinetPane(TFCListWin& cabinets, TMessListWin& messages, TSkein& skein)
 {
-    setObjectName("messageListPane");
-    list_->setObjectName("messageList");
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->SetOwnsSource(true);
-    list_->setFont(GetListFont());
-    list_->InsertColumn(18, -1, "!");
-    list_->InsertColumn(20, -1, "");
-    list_->InsertColumn(225, -1, "Subject");
-    list_->InsertColumn(170, -1, "From/To");
-    list_->InsertColumn(64, -1, "Date");
-    list_->SetColumnWidthsText(TQuilletConfig::GetString("ColWidths", kColumnWidthsKey));
-    FillWith(*this, list_);
-    connect(list_, &TVListBox2::CurrentRecordChanged, this, &TMessListWin::CurrentMessageChanged);
-    connect(list_->model(), &QAbstractItemModel::rowsInserted, this, &TMessListWin::TakeFirstRow);
-    connect(list_, &TVListBox2::CurrentRecordChanged, this, [] { RequestCommandUpdate(); });
-    if (QHeaderView* header = list_->header()) {
-        header->setSectionsClickable(true);
-        connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
-            static constexpr int kOrderOfColumn[] = {Unsorted, -1, BySubject, BySender, Unsorted};
-            if (section >= 0 && section < static_cast<int>(std::size(kOrderOfColumn)) && kOrderOfColumn[section] >= 0)
-                SetView(kOrderOfColumn[section]);
-        });
-    }
-    AddCommands();
-    connect(&skein_.Signals(), &TSkeinSignals::ListFontChanged, this, [this] { list_->setFont(GetListFont()); });
-    TWindowNotifier::AddWindow(this, Notice::RaiseForRecord, [this](const TNotice& notice) {
-        if (notice.audience != Audience::None)
-            ShowRecord(notice.value);
-    });
-    TWindowNotifier::AddWindow(this, Notice::UpdateHighlight, [this](const TNotice&) {
-        TMessListCache::Get().Flush();
-        list_->viewport()->update();
-    });
-    if (!cabinetCode_.empty())
-        SetView(order_);
-}
-
-TMessListWin::~TMessListWin()
-{
-    TWindowNotifier::RemoveWindow(this, Notice::RaiseForRecord);
-    TWindowNotifier::RemoveWindow(this, Notice::UpdateHighlight);
-    TQuilletConfig::WriteString("ColWidths", kColumnWidthsKey, list_->GetColumnWidthsText());
-}
-
-void TMessListWin::AddCommands()
-{
-    commands_
-        .Add(Command::NextMessage,
-             [this] {
-                 if (list_->MoveNext() > 0)
-                     list_->NotifyCurrentChanged();
-             })
-        .EnabledIf([this] {
-            const int caret = list_->GetCaretIndex();
-            return caret >= 0 && caret + 1 < list_->GetCount();
-        });
-    commands_
-        .Add(Command::PreviousMessage,
-             [this] {
-                 list_->MovePrevious();
-                 list_->NotifyCurrentChanged();
-             })
-        .EnabledIf([this] { return list_->GetCaretIndex() > 0; });
-    struct TSortCommand {
-        Command id;
-        Order order;
-    };
-    static constexpr TSortCommand kSorts[] = {{Command::SortUnsorted, Unsorted},
-                                              {Command::SortSubject, BySubject},
-                                              {Command::SortFrom, BySender},
-                                              {Command::SortTo, ByRecipient}};
-    for (const auto& sort : kSorts) {
-        const Order order = sort.order;
-        commands_
-            .Add(sort.id,
-                 [this, order] {
-                     filter_.clear();
-                     SetView(order);
-                 })
-            .CheckedIf([this, order] { return order_ == order; });
-    }
-    commands_.Add(Command::Print, this, &TMessListWin::CmPrint).EnabledIf([this] {
-        return IsPrinterUsable() && list_->GetCurrentRecordId() > 0;
-    });
-    commands_.Add(Command::SetFilter, this, &TMessListWin::CmSetFilter)
-        .EnabledIf([this] { return order_ != Unsorted; })
-        .Updates([this](TCommandState& state) {
-            state.checked = !filter_.empty();
-            state.text = filter_.empty() ? "Set Filter" : "Set Filter - (" + filter_ + ")";
-        });
-}
-
-void TMessListWin::CabinetChanged(int32_t cabinetId)
-{
-    const TFilingCabinet* cabinet = skein_.GetCabinets().Find(cabinetId);
-    if (!cabinet)
-        return;
-    cabinetCode_ = cabinet->GetCode();
-    SetView(order_);
-}
-
-void TMessListWin::SetView(int order)
-{
-    if (order < Unsorted || order > ByRecipient)
-        return;
-    order_ = static_cast<Order>(order);
-    std::string prefix;
-    std::string tag;
-    if (cabinetCode_ == kAllCode) {
-        tag = order_ == Unsorted ? "All" : "";
-    } else {
-        tag = "FC";
-        prefix = cabinetCode_;
-    }
-    if (order_ != Unsorted)
-        tag += "Key" + std::to_string(order_);
-    list_->clearSelection();
-    firstRowPending_ = true;
-    ApplyView(prefix, tag);
-    TakeFirstRow();
-    if (list_->GetCount() == 0)
-        Q_EMIT CurrentMessageChanged(-1);
-    RequestCommandUpdate();
-}
-
-void TMessListWin::TakeFirstRow()
-{
-    if (!firstRowPending_ || list_->GetCount() == 0)
-        return;
-    firstRowPending_ = false;
-    list_->SetCaretIndex(0, true);
-    list_->SetRowSelected(0, true);
-    list_->NotifyCurrentChanged();
-}
-
-void TMessListWin::ApplyView(const std::string& prefix, const std::string& tag)
-{
-    if (list_->IsFrozen())
-        return;
-    std::string first = prefix;
-    std::string second = prefix;
-    if (!filter_.empty() && ToUpper(tag) != "ALL" && order_ != Unsorted) {
-        // The keys carry "1" for unread and "0" for read between the cabinet and the sorted text.
-        first = prefix + "1" + filter_;
-        second = prefix + "0" + filter_;
-    }
-    auto* source = new TVMessData4DB2(skein_.GetMessageTable());
-    source->SetSecondPrefix(second);
-    source->SetRange(first, tag);
-    list_->ListenForNotices(cabinetCode_ == kTrashCode ? Audience::Trash : Audience::Messages);
-    list_->SetDataSource(source);
-}
-
-void TMessListWin::SetFilter(std::string_view filter)
-{
-    filter_ = ToUpper(filter);
-    SetView(order_);
-}
-
-void TMessListWin::CmPrint()
-{
-    std::vector<int32_t> records;
-    list_->GetSelectedRecordIds(records);
-    Data4Mess& table = skein_.GetMessageTable();
-    std::vector<std::unique_ptr<TQuilMessage>> messages;
-    for (const int32_t record : records) {
-        auto message = std::make_unique<TQuilMessage>();
-        if (table.Go(record) == 0 && table.ReadMessage(*message))
-            messages.push_back(std::move(message));
-    }
-    if (messages.empty())
-        return;
-    std::vector<const TQuilMessage*> printed;
-    for (const auto& message : messages)
-        printed.push_back(message.get());
-    PrintMessages(printed, kPrintMessagesTitle, true);
-}
-
-void TMessListWin::MoveSelectedTo(std::string_view code)
-{
-    if (code.empty() || code == cabinetCode_)
-        return;
-    std::vector<int32_t> records;
-    list_->GetSelectedRecordIds(records);
-    ForEachMessageRecord(
-        skein_.GetMessageTable(),
-        [this, code](int32_t record, int32_t) { skein_.GetMessageTable().MoveToCabinet(record, code); }, records,
-        "Moving Messages");
-}
-
-bool TMessListWin::ShowRecord(int32_t record)
-{
-    if (record != list_->GetCurrentRecordId()) {
-        TVDB2* source = list_->GetDataSource();
-        if (!source || source->Contains(record) != record)
-            return false;
-        list_->clearSelection();
-        list_->SelectRecord(record);
-        list_->NotifyCurrentChanged();
-    }
-    window()->raise();
-    window()->activateWindow();
-    return true;
-}
-
-void TMessListWin::CmSetFilter()
-{
-    TTextPrompt prompt;
-    prompt.caption = "Set Filter";
-    prompt.label = "Enter a appropriate filter for the current sort order";
-    prompt.initial = filter_;
-    prompt.maxLength = kFilterLength;
-    if (const std::optional<std::string> text = GetPrompter().AskText(prompt))
-        SetFilter(*text);
-}
-
-void AddBrowsePanes(TSplitWindow& split, TSkein& skein)
-{
-    auto* cabinets = new TFCListWin(&split, skein.GetCabinets());
-    auto* messages = new TMessListWin(&split, skein);
-    auto* pane = new TMessDlg(&split, skein);
-    pane->SetCompact(TQuilletConfig::GetInt("Windows", "FCBrowse_Compact", 0) != 0);
-    QObject::connect(cabinets, &TFCListWin::CabinetChosen, messages, &TMessListWin::CabinetChanged);
-    QObject::connect(&skein.Signals(), &TSkeinSignals::ListFontChanged, cabinets,
-                     [cabinets] { cabinets->GetTree().setFont(GetListFont()); });
-    QObject::connect(&cabinets->GetTree(), &TListBoxFCTB::MessagesDropped, messages,
+    QObject::connect(&cabinets, &TFCListWin::CabinetChosen, &messages, &TMessListWin::CabinetChanged);
+    QObject::connect(&skein.Signals(), &TSkeinSignals::ListFontChanged, &cabinets,
+                     [&cabinets] { cabinets.GetTree().setFont(GetListFont()); });
+    QObject::connect(&cabinets.GetTree(), &TListBoxFCTB::MessagesDropped, &messages,
                      [](QWidget* listWindow, const std::string& code) {
                          if (auto* list = qobject_cast<TMessListWin*>(listWindow))
                              list->MoveSelectedTo(code);
                      });
-    QObject::connect(messages, &TMessListWin::CurrentMessageChanged, pane, [pane, messages](int32_t record) {
-        pane->ShowMessage(record);
-        messages->GetList().viewport()->update();
-    });
-    split.AddPane(cabinets, "Cabinets");
-    split.AddPane(messages, "Messages");
-    split.AddPane(pane, "Current Message");
-    cabinets->AnnounceSelection();
 }
 
 } // namespace quillet

@@ -3,6 +3,7 @@
 #include "fhtool/ui/tbtree.h"
 #include "fhtool/ui/vdraglistbox2.h"
 #include "services/ui/command_table.h"
+#include "shell/mess_list_win.h"
 
 #include <QWidget>
 
@@ -71,60 +72,21 @@ Q_SIGNALS:
     void CabinetChosen(int32_t cabinetId);
 
 private:
+    void AddCommands();
+    TFilingCabinetTable& Cabinets() const;
+    /// The selected cabinet, null when none is.
+    TFilingCabinet* SelectedCabinet() const;
+    void CmNewCabinet(bool below);
+    void CmCabinetProperties();
+    void CmRemoveCabinet();
+    /// Writes the tree's order back into the cabinets and saves them.
+    void StoreTree();
+
     TListBoxFCTB* tree_;
     int32_t lastAnnounced_ = -1;
 };
 
-/// The "Messages" pane: the messages of the chosen cabinet in the chosen order, narrowed by a filter.
-class TMessListWin : public QWidget, public TCommandTarget {
-    Q_OBJECT
-
-public:
-    /// The orders of the list: as stored, by subject, by sender, by recipient.
-    enum Order { Unsorted = 0, BySubject = 1, BySender = 2, ByRecipient = 3 };
-    static constexpr char kColumnWidthsKey[] = "FCBrowse_Cols2";
-
-    TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCode = {});
-    ~TMessListWin() override;
-
-    TVDragListBox2& GetList() const { return *list_; }
-    const std::string& GetCabinetCode() const { return cabinetCode_; }
-    Order GetOrder() const { return order_; }
-    const std::string& GetFilter() const { return filter_; }
-
-    /// Lists another cabinet in the same order; an id no cabinet has changes nothing.
-    void CabinetChanged(int32_t cabinetId);
-    /// Lists the cabinet in that order again from the start.
-    void SetView(int order);
-    /// Narrows the current order to keys that begin with the text; empty lists all.
-    void SetFilter(std::string_view filter);
-    /// Moves the selected messages into the cabinet; nothing when it is the listed one.
-    void MoveSelectedTo(std::string_view code);
-    /// Selects the record and brings the window to the front when this list shows it; false when it does not.
-    bool ShowRecord(int32_t record);
-
-Q_SIGNALS:
-    /// The message of the caret row, -1 when none.
-    void CurrentMessageChanged(int32_t record);
-
-private:
-    void AddCommands();
-    void ApplyView(const std::string& prefix, const std::string& tag);
-    void CmSetFilter();
-    /// Prints the selected messages as one document.
-    void CmPrint();
-    /// Makes the first row the current one once the list has it.
-    void TakeFirstRow();
-
-    TSkein& skein_;
-    TVDragListBox2* list_;
-    std::string cabinetCode_;
-    Order order_ = Unsorted;
-    std::string filter_;
-    bool firstRowPending_ = false;
-};
-
-/// Puts the three panes into the split window and links them.
-void AddBrowsePanes(TSplitWindow& split, TSkein& skein);
+/// Lets the cabinet pane choose what the list shows, and take the messages dragged from a list.
+void ConnectCabinetPane(TFCListWin& cabinets, TMessListWin& messages, TSkein& skein);
 
 } // namespace quillet

@@ -1,5 +1,7 @@
 #include "store/data4mess.h"
 
+#include "dbkit/cdx_index.h"
+#include "dbkit/dbf_table.h"
 #include "mime/mail_text.h"
 #include "mime/mess_data.h"
 #include "mime/mime_object.h"
@@ -342,9 +344,9 @@ void Data4Mess::ReadFields(TQuilMessage& message)
                    [&](std::string_view name, std::string_view value) { message.SetHeaderValue(name, value); });
 }
 
-bool Data4Mess::ReadBodyStream(TQuilMessage& message)
+bool Data4Mess::ReadBodyStream(TQuilMessage& message, bool loadBody)
 {
-    impstream in(FieldByName("BODY"), false);
+    impstream in(FieldByName("BODY"), loadBody);
     if (!in.HasMemo())
         return true;
     const TMessProperties columns = message.Properties();
@@ -407,6 +409,17 @@ bool Data4Mess::ReadMessage(TQuilMessage& message)
         return ReadBodyStream(message);
     } catch (const TStreamError&) {
         // A damaged memo: the columns and fields are read, and the rebuild sets the row right.
+        return false;
+    }
+}
+
+bool Data4Mess::ReadBodyOnly(TQuilMessage& message)
+{
+    if (!HasCurrentRow())
+        return false;
+    try {
+        return ReadBodyStream(message, true);
+    } catch (const TStreamError&) {
         return false;
     }
 }
@@ -495,13 +508,16 @@ std::string Data4Mess::NextMessageId()
         return Format("%0*d", kMessIdWidth, 1);
     if (idCount_ != RecordCount()) {
         const int32_t remembered = RecordNumber();
+        // The lists walk this table in the order they chose: it is theirs again afterwards.
+        const TCdxTag* chosen = Table() ? Table()->SelectedTag() : nullptr;
+        const std::string chosenName = chosen ? chosen->Name() : std::string();
         SelectTag("All");
         highestId_ = 0;
         for (const bool top : {true, false}) {
             if ((top ? GoTop() : GoBottom()) == 0 && !IsEof() && !IsBof())
                 highestId_ = std::max<int64_t>(highestId_, ParseLong(FieldByName("ID").GetText()));
         }
-        SelectTag(nullptr);
+        SelectTag(chosenName.empty() ? nullptr : chosenName.c_str());
         if (IsValidRecord(remembered))
             Go(remembered);
         idCount_ = RecordCount();
@@ -762,6 +778,8 @@ int Data4Mess::PackMessages()
         cabinets_->RequestSave();
         Notify(Notice::RowChanged, Audience::Cabinets, trash->GetID());
     }
+    // Every record number may have changed: the windows list their rows again.
+    Notify(Notice::ShowRowsAgain, Audience::Messages, 0);
     return 0;
 }
 
@@ -774,8 +792,11 @@ void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t rec
     for (auto at = records.rbegin(); at != records.rend(); ++at) {
         if (table.IsValidRecord(*at))
             callback(*at, 0);
-        if (showProgress)
+        if (showProgress) {
             StepProgress();
+            if (IsProgressCancelled())
+                break;
+        }
     }
     if (showProgress)
         CloseProgress();

@@ -42,6 +42,10 @@ public:
     bool WriteMessage(TQuilMessage& message);
     /// Reads the current row; false, and the message reset, without one.
     bool ReadMessage(TQuilMessage& message);
+    /// Reads only the body's stream of the current row, the body's bytes with it, for a search that looks at bodies
+    /// alone: the columns and header fields of the message stay as they were. False without a row or when the stream
+    /// is damaged.
+    bool ReadBodyOnly(TQuilMessage& message);
     bool ReadOldFormatRow(TMessData& data);
     bool ReadRowToMessData(TMessData& data);
     bool ReadFieldsMemo(TMessData& data);
@@ -70,6 +74,11 @@ public:
     void SetType(int16_t type);
     void SetFlags(int32_t flags);
     void SetReadColumn(bool read);
+    /// Read from the columns, without loading the message.
+    bool RowIsIncoming();
+    int32_t RowFlags();
+    std::string GetCode();
+    bool RowIsRead() { return FieldByName("READ").IsTrue(); }
     /// Empty when the row's message is not cached.
     std::string GetHeaderValue(std::string_view name);
 
@@ -85,7 +94,8 @@ private:
     void WriteBody(const TQuilMessage& message);
     void ReadColumns(TQuilMessage& message);
     void ReadFields(TQuilMessage& message);
-    bool ReadBodyStream(TQuilMessage& message);
+    /// With `loadBody` the body's bytes are read into memory rather than left in the file.
+    bool ReadBodyStream(TQuilMessage& message, bool loadBody = false);
     bool ConvertOldRow(TQuilMessage& message);
     void FixSentState(TQuilMessage& message);
     /// Hands the current record to the system. The index, which is rebuilt after an unclean exit, follows at the
@@ -93,10 +103,6 @@ private:
     bool CommitRow();
     void AbandonRow();
     void RequestIndexFlush();
-    /// Read from the columns, without loading the message.
-    bool RowIsIncoming();
-    int32_t RowFlags();
-    std::string GetCode();
     void SetCode(std::string_view code);
     /// Overwrites the memo that a row no longer points to, so that no clear copy of a body stays behind.
     void WipeMemo(const TMemoLocation& location);
@@ -117,7 +123,7 @@ std::string SubjectKey(std::string_view subject);
 /// Adds delta to the count of a cabinet, never below 0, and announces it.
 void AdjustCabinetUnreadCount(Data4Mess& table, bool incoming, std::string_view code, int32_t delta);
 /// Calls back for each valid record of the list, from its last to its first, with the progress display open for
-/// more than `kProgressThreshold` records.
+/// more than `kProgressThreshold` records; cancelling it stops the walk.
 constexpr size_t kProgressThreshold = 20;
 void ForEachMessageRecord(Data4Mess& table, const std::function<void(int32_t record, int32_t value)>& callback,
                           const std::vector<int32_t>& records, std::string_view title);

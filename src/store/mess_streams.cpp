@@ -4,8 +4,9 @@ namespace quillet {
 
 mpbase::mpbase(const Field4& field) : location_(field.MemoLocation())
 {
+    // The memo is located once.
     if (location_ && location_->length > 0)
-        memo_.Attach(&field);
+        memo_.Attach(field, *location_);
 }
 
 impstream::impstream(const Field4& field, bool loadAtOnce)

@@ -3,6 +3,10 @@
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <tuple>
 
 namespace quillet {
 namespace {
@@ -112,6 +116,32 @@ TEST_F(DataDictionaryTest, CreatesTheShippedTablesThatOtherToolsRead)
                           "for r in dbfread.DBF('MESS.DBF'): print(r['ID'], r['FCID'], r['RECDATE'], r['BODY'])"});
     EXPECT_THAT(rows, HasSubstr("00000002 __IN 2026-12-02 body 2"));
     EXPECT_THAT(rows, HasSubstr("1 __IN 2026-12-01 body 1"));
+}
+
+TEST_F(DataDictionaryTest, ATableOpenedAgainKeepsItsIndex)
+{
+    // The index file lists its tags by name, which is not the order of the definitions.
+    const auto identity = [] {
+        struct stat status {};
+        EXPECT_EQ(stat("MESS.CDX", &status), 0);
+        return std::tuple(status.st_ino, status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    };
+    Data4 mess = dictionary_.Open("MESS", false, true);
+    ASSERT_TRUE(mess.IsOpen());
+    ASSERT_EQ(mess.AppendBlank(), 0);
+    mess.FieldByName("ID").Assign("00000001");
+    mess.Flush();
+    mess.Close();
+    dictionary_.CloseAllTables();
+    const auto before = identity();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    mess = dictionary_.Open("MESS", false, true);
+    ASSERT_TRUE(mess.IsOpen());
+    EXPECT_EQ(mess.SeekInTag("00000001", "All"), 0);
+    mess.Close();
+    dictionary_.CloseAllTables();
+    EXPECT_EQ(identity(), before) << "the index was built again";
 }
 
 TEST_F(DataDictionaryTest, MigratesByPositionKeepingDeletionMarks)

@@ -1,12 +1,18 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "msgwin/mess_dlg.h"
+#include "rules/rules.h"
+#include "services/notifier.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/mess_list_source.h"
 #include "shell/panes.h"
+#include "store/command_line_args.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
+#include "store/ui/cabinet_dialogs.h"
+#include "support/ui/controls.h"
+#include "support/ui/modal.h"
 #include "support/ui/snapshot.h"
 
 #include <QAction>
@@ -14,7 +20,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gmock/gmock.h>
@@ -287,6 +295,74 @@ TEST_F(FrameTest, ABroadcastSelectsTheRecordWhereItIsListed)
     EXPECT_EQ(list.GetCurrentRecordId(), older) << "a record of another cabinet leaves the list alone";
 }
 
+TEST_F(FrameTest, HighlightRulesPrefixTheRowsTheyMatchUntilTheRulesChange)
+{
+    const auto saveRule = [](std::string_view prefix) {
+        TMessClassManager rules;
+        TMessClassification rule("Urgent");
+        rule.condition = TMessRule(RuleFields, "urgent", "Subject");
+        rule.action.flags = ActPrefix;
+        rule.action.prefix = prefix;
+        rules.AppendRule(rule);
+        ASSERT_TRUE(rules.SaveHighlightRules());
+    };
+    saveRule("[!] ");
+    const int32_t urgent = Append("Urgent reply");
+    const int32_t calm = Append("Calm news");
+    Build();
+    const auto paintedSubject = [this](int32_t record) {
+        TVDB2& rows = *List().GetList().GetDataSource();
+        rows.GoRecord(record);
+        QImage image(200, 20, QImage::Format_RGB32);
+        QPainter painter(&image);
+        rows.CellPaint(TVMessDB2::SubjectColumn, painter, QRect(0, 0, 200, 20), false, false);
+        return TMessListCache::Get().Find(record)->texts[0];
+    };
+    EXPECT_EQ(paintedSubject(urgent), "[!] Urgent reply");
+    EXPECT_EQ(paintedSubject(calm), "Calm news");
+
+    saveRule("(!) ");
+    TWindowNotifier::Broadcast(Notice::UpdateHighlight);
+    EXPECT_EQ(TMessListCache::Get().Find(urgent), nullptr) << "every row is built again";
+    EXPECT_EQ(paintedSubject(urgent), "(!) Urgent reply");
+
+    TQuilletConfig::WriteInt("Config", "FCHighInBox", 0);
+    TWindowNotifier::Broadcast(Notice::UpdateHighlight);
+    EXPECT_EQ(paintedSubject(urgent), "Urgent reply") << "the InBox is no longer highlighted";
+}
+
+TEST_F(FrameTest, AColourRuleMarksTheRowsItMatchesUnlessHighlightRulesAreSwitchedOff)
+{
+    TMessClassManager rules;
+    TMessClassification rule("From Bob");
+    rule.condition = TMessRule(RuleBody, "invoice", "");
+    rule.action.flags = ActHighlight;
+    rule.action.colour = 0x3366CC; // red in the low byte
+    rules.AppendRule(rule);
+    ASSERT_TRUE(rules.SaveHighlightRules());
+    const int32_t invoice = Append("Invoice 12");
+    const int32_t other = Append("Hello");
+    const auto markAt = [this](int32_t record) {
+        TVDB2& rows = *List().GetList().GetDataSource();
+        rows.GoRecord(record);
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        rows.CellPaint(TVMessDB2::SubjectColumn, painter, QRect(0, 0, 200, 20), false, false);
+        painter.end();
+        return image.pixelColor(3, 10);
+    };
+    Build();
+    EXPECT_EQ(markAt(invoice), QColor(0xCC, 0x66, 0x33)) << "the body matched: the square has the rule's colour";
+    EXPECT_NE(markAt(other), QColor(0xCC, 0x66, 0x33));
+    EXPECT_EQ(TMessListCache::Get().Find(invoice)->texts[0], "Invoice 12") << "a colour rule adds no prefix";
+
+    GetCommandLineArgs().noHighlightRules = true;
+    TWindowNotifier::Broadcast(Notice::UpdateHighlight);
+    EXPECT_NE(markAt(invoice), QColor(0xCC, 0x66, 0x33)) << "started with /nohighrules";
+    GetCommandLineArgs().noHighlightRules = false;
+}
+
 TEST_F(FrameTest, TheNewMailFlashOffersItsCommandsUntilStopped)
 {
     Build();
@@ -353,6 +429,36 @@ TEST_F(FrameTest, CabinetsWithUnreadMailAreBold)
     EXPECT_FALSE(bold[std::string(kInBoxCode)]);
 }
 
+TEST_F(FrameTest, TheCabinetPaneAddsAndChangesOnlyTheUsersCabinets)
+{
+    Build();
+    TFCListWin& pane = Cabinets();
+    TListBoxFCTB& tree = pane.GetTree();
+    const auto enabled = [&pane](Command id) { return pane.FindCommand(id)->Query().enabled; };
+    const auto select = [&tree](std::string_view code) {
+        for (int row = 0; row < tree.GetCount(); ++row)
+            if (tree.GetCabinetAt(row)->GetCode() == code)
+                tree.SelectRow(row);
+    };
+    select(kTrashCode);
+    EXPECT_FALSE(enabled(Command::NewSubCabinet)) << "the Trash takes no children";
+    EXPECT_FALSE(enabled(Command::CabinetProperties));
+    EXPECT_FALSE(enabled(Command::RemoveCabinet));
+    EXPECT_TRUE(enabled(Command::NewCabinet));
+
+    WhenModal([](QWidget& shown) {
+        Retype(shown, TFCDlg::IdName, "Projects");
+        Find<QPushButton>(shown, IdOk).click();
+    });
+    ASSERT_TRUE(pane.FindCommand(Command::NewCabinet)->Run());
+    const TFilingCabinet* added = tree.GetCabinetAt(tree.GetCurrentRow());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), "Projects") << "the new cabinet is the current row";
+    EXPECT_TRUE(enabled(Command::CabinetProperties));
+    EXPECT_TRUE(enabled(Command::RemoveCabinet));
+    EXPECT_NE(ReadFile(skein_.GetDataDirectory() / "fc.dat").find("Projects"), std::string::npos) << "saved";
+}
+
 TEST_F(FrameTest, AHiddenFrameKeepsTheStatusBarSetting)
 {
     Build();
@@ -383,12 +489,10 @@ TEST_F(FrameTest, ClosingSavesTheLayout)
     ASSERT_TRUE(DispatchCommand(Command::StatusBar, frame_.get()));
     frame_->close();
     EXPECT_EQ(TQuilletConfig::GetInt("Show", "StatusBar", 1), 0);
-    EXPECT_THAT(TQuilletConfig::GetString("Windows", TSkeinSDIFrame::kPlacementKey), testing::Not(IsEmpty()));
+    EXPECT_THAT(TQuilletConfig::GetString("Windows", TFCBrowseChild::kPlacementKey), testing::Not(IsEmpty()));
     EXPECT_THAT(TQuilletConfig::GetString("FCWinTools3", "Messages"), testing::StartsWith("1 "));
-    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), IsEmpty())
-        << "the list keeps its widths until it goes";
-    frame_.reset();
-    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TMessListWin::kColumnWidthsKey), testing::Not(IsEmpty()));
+    EXPECT_THAT(TQuilletConfig::GetString("ColWidths", TFCBrowseChild::kColumnWidthsKey),
+                testing::StartsWith("19 21 "));
 }
 
 TEST_F(FrameTest, SendingWithAnEmptyOutBoxSaysSoAndStartsNothing)

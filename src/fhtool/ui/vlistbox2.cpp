@@ -50,7 +50,15 @@ void TVListBox2::SetupWindow()
     if (setUp_)
         return;
     setUp_ = true;
-    if (source_) {
+    FillFromOwnSource();
+}
+
+void TVListBox2::FillFromOwnSource()
+{
+    if (source_ && frozen_) {
+        // A box frozen over its first source still shows that source's rows.
+        Fill();
+    } else if (source_) {
         // The same source again: nothing is let go of.
         SetDataSource(source_);
     }
@@ -359,8 +367,8 @@ void TVListBox2::showEvent(QShowEvent* event)
         return;
     fillQueued_ = true;
     QTimer::singleShot(0, this, [this] {
-        if (std::exchange(fillQueued_, false) && source_)
-            SetDataSource(source_);
+        if (std::exchange(fillQueued_, false))
+            FillFromOwnSource();
     });
 }
 

@@ -127,6 +127,8 @@ protected:
 private:
     TRecordNoticeHandlers NoticeHandlers();
     void Fill();
+    /// Fills from the source the box was given, frozen or not.
+    void FillFromOwnSource();
     /// Gives false when the box was destroyed meanwhile.
     static bool LetEventsThrough(const QPointer<TVListBox2>& box);
     void Release(TVDB2* source) const;

@@ -4,6 +4,7 @@
 #include "online/ui/session_commands.h"
 #include "platform/qt_text.h"
 #include "services/config.h"
+#include "services/ui/command_actions.h"
 #include "services/ui/control_id.h"
 #include "services/ui/fonts.h"
 #include "services/ui/icons.h"
@@ -83,11 +84,19 @@ void TSessionWindow::ShowStatus(TSessionPane pane, const std::string& text, bool
     log_->addItem(ToQ(text));
     if (warning)
         log_->item(log_->count() - 1)->setForeground(GetSessionWarningColour());
-    log_->scrollToBottom();
+    // A hidden log is laid out only when it is shown, not once for every message.
+    if (log_->isVisible())
+        log_->scrollToBottom();
     if (pane == TSessionPane::Send)
         warning ? SetStatusPane1StringColor(text, GetSessionWarningColour()) : SetStatusPane1String(text);
     else
         warning ? SetStatusPane0StringColor(text, GetSessionWarningColour()) : SetStatusPane0String(text);
+}
+
+void TSessionWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    log_->scrollToBottom();
 }
 
 void TSessionWindow::closeEvent(QCloseEvent* event)
@@ -97,6 +106,8 @@ void TSessionWindow::closeEvent(QCloseEvent* event)
         return;
     }
     session_->CleanupWindow();
+    // The stop commands end with the session, and the check and send commands come back.
+    RequestCommandUpdate();
     if (GetSessionHooks().restoreFrameIcon)
         GetSessionHooks().restoreFrameIcon();
     event->accept();

@@ -79,6 +79,7 @@ QAction* TCommandActions::Action(Command id)
     QAction*& action = actions_[id];
     if (!action) {
         action = new QAction(this);
+        action->setProperty(kCommandProperty, static_cast<int>(id));
         connect(action, &QAction::triggered, this, [this, id] {
             DispatchCommand(id);
             RequestUpdate();
@@ -104,13 +105,15 @@ QAction* TCommandActions::Action(const TMenuItem& item)
     return action;
 }
 
-void TCommandActions::UpdateAll()
+void TCommandActions::UpdateAll(QWidget* start)
 {
     // While the program is in the background its buttons keep the states they had.
-    if (!GetCommandFocus())
+    if (!start)
+        start = GetCommandFocus();
+    if (!start)
         return;
     for (const auto& [id, action] : actions_) {
-        const TCommandState state = QueryCommand(id);
+        const TCommandState state = QueryCommand(id, start);
         action->setEnabled(state.enabled);
         action->setVisible(state.visible);
         action->setCheckable(state.checked.has_value());
@@ -138,8 +141,14 @@ void AddMenuItems(QMenu& menu, std::span<const TMenuItem> items)
         else
             menu.addAction(TCommandActions::Get().Action(item));
     }
-    QObject::connect(&menu, &QMenu::aboutToShow, &TCommandActions::Get(), &TCommandActions::UpdateAll,
-                     Qt::UniqueConnection);
+    // A menu that opens shows the states of its window's commands, even when no window is active.
+    if (menu.property("commandStates").toBool())
+        return;
+    menu.setProperty("commandStates", true);
+    QObject::connect(&menu, &QMenu::aboutToShow, &TCommandActions::Get(), [menu = &menu] {
+        QWidget* focus = GetCommandFocus();
+        TCommandActions::Get().UpdateAll(focus ? focus : GetMenuCommandFocus(menu));
+    });
 }
 
 void AddToolItems(QToolBar& bar, std::span<const TMenuItem> items)

@@ -25,6 +25,9 @@ struct TMenuItem {
     std::string_view icon = {};
 };
 
+/// The property of each action that holds its command id.
+constexpr char kCommandProperty[] = "command";
+
 /// The one action of each command id. It runs the command in whichever window has the focus, and shows whether that
 /// window can run it now.
 class TCommandActions : public QObject {
@@ -37,8 +40,8 @@ public:
     QAction* Action(Command id);
     QAction* Action(const TMenuItem& item);
 
-    /// Asks every action's command for its state now.
-    void UpdateAll();
+    /// Asks every action's command for its state now, from the widget given, else from the focus.
+    void UpdateAll(QWidget* start = nullptr);
     /// Asks soon, once for many requests: a window calls this when its selection or contents change.
     void RequestUpdate();
 

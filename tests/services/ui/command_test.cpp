@@ -172,6 +172,41 @@ TEST_F(CommandRouting, AWindowsAltKeysWinOverMnemonicsOfTheSameLetter)
     EXPECT_EQ(frame.menuBar()->activeAction(), nullptr);
 }
 
+TEST_F(CommandRouting, AnOpenMenuAndItsSubmenusShowTheStatesOfTheWindowBelowThem)
+{
+    window.left->Commands().Add(kFind, [] {});
+    QMenu menu(&window);
+    QMenu* submenu = menu.addMenu("&Rules");
+    const TMenuItem items[] = {{kFind, "&Find"}};
+    AddMenuItems(*submenu, items);
+    menu.popup(window.mapToGlobal(QPoint(0, 0)));
+    QTest::qWait(1);
+    submenu->popup(window.mapToGlobal(QPoint(20, 20)));
+    submenu->setFocus();
+    QTest::qWait(1);
+    Q_EMIT submenu->aboutToShow();
+    EXPECT_EQ(GetCommandFocus(), window.left->edit);
+    EXPECT_TRUE(submenu->actions()[0]->isEnabled());
+
+    QApplication::setActiveWindow(nullptr); // no window manager made the window active again
+    submenu->clearFocus();
+    EXPECT_EQ(GetCommandFocus(), window.left->edit) << "the menu still belongs to the window";
+}
+
+TEST_F(CommandRouting, AMenuOfAWindowThatIsNotActiveShowsThatWindowsStates)
+{
+    window.Commands().Add(kWrap, [] {});
+    auto* bar = new QWidget(&window);
+    QMenu menu(bar);
+    const TMenuItem items[] = {{kWrap, "&Wrap"}};
+    AddMenuItems(menu, items);
+    QApplication::setActiveWindow(nullptr);
+    window.left->edit->clearFocus();
+    ASSERT_EQ(GetCommandFocus(), nullptr);
+    Q_EMIT menu.aboutToShow();
+    EXPECT_TRUE(menu.actions()[0]->isEnabled());
+}
+
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
 {
     window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
