@@ -205,6 +205,28 @@ TEST_F(DataDictionaryTest, AMigrationKilledWhileSwappingLeavesTheOldTableInUse)
     EXPECT_EQ(table.FieldByName("NOTE").GetText(), "its note");
 }
 
+TEST_F(DataDictionaryTest, AMissingTableIsCreatedOnlyWhenTheUserSaysSo)
+{
+    ReplaceFile("DATADIC.INI", "[ADDRESSB]\nf1=NAME|C|10|0\n");
+    TScriptedPrompter prompter;
+    prompter.WillAnswer(Answer::No);
+    EXPECT_FALSE(dictionary_.Open(" ADDRESSBOOK ", false, false).IsOpen());
+    EXPECT_FALSE(FileExists("ADDRESSB.DBF"));
+    prompter.WillAnswer(Answer::Yes);
+    EXPECT_TRUE(dictionary_.Open(" ADDRESSBOOK ", false, false).IsOpen());
+    EXPECT_TRUE(FileExists("ADDRESSB.DBF"));
+    prompter.WillAnswer(Answer::Yes);
+    EXPECT_FALSE(dictionary_.Open("NOSUCH", false, false).IsOpen());
+    EXPECT_FALSE(FileExists("NOSUCH.DBF"));
+
+    std::vector<std::string> captions;
+    for (const TPrompt& prompt : prompter.Prompts())
+        captions.push_back(prompt.caption);
+    EXPECT_THAT(captions,
+                ElementsAre("Open Error : Create", "Open Error : Create", "Open Error : Create", "Unknown Database"));
+    EXPECT_EQ(prompter.Prompts()[0].text, "ADDRESSB");
+}
+
 TEST(DataDictionary, AMigrationThatCannotFinishLeavesTheOldTableOpenAndWhole)
 {
     // Each case puts a directory, which no file operation can replace or remove, where the migration must write.
