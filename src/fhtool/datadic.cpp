@@ -270,8 +270,8 @@ bool DataDictionary::MigrateTable(Data4& table, const std::string& alias)
     const Path holdingMemo = Concat(holding.native(), ".FPT");
     if (!FileExists(oldData))
         throw MigrationError(Concat("Cannot update ", oldData.native()), __LINE__);
+    // The old table stays in the context, and in use, until the new one is whole.
     TDbfTable* old = table.Table();
-    context_->Remove(old);
     const auto discardBuilding = [&building] {
         for (const char* extension : {".DBF", ".FPT", ".CDX"}) {
             try {
@@ -325,6 +325,7 @@ bool DataDictionary::MigrateTable(Data4& table, const std::string& alias)
             throw MigrationError(Concat("Cannot remove ", stale.native()), __LINE__);
         }
     }
+    context_->Remove(old);
     table.Close();
     table = Data4();
     try {

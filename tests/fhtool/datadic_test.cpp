@@ -257,6 +257,8 @@ TEST(DataDictionary, AMigrationThatCannotFinishLeavesTheOldTableOpenAndWhole)
         table.Go(1);
         EXPECT_EQ(table.FieldByName("NOTE").GetText(), "its note");
         EXPECT_FALSE(FileExists("OLD.migrating.FPT")) << obstacle;
+        // It is still the context's, so that the next open shares it and the end of the run closes it.
+        EXPECT_THAT(dictionary.Context()->Tables(), ElementsAre(testing::Pointer(table.Table())));
     }
 }
 
