@@ -1,6 +1,7 @@
 #include "shell/frame.h"
 
 #include "addrbook/address_table.h"
+#include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
@@ -374,6 +375,16 @@ void TSkeinSDIFrame::CmNewMessageWizard()
     TNewMailWizard wizard;
     wizard.sendNow = TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
     wizard.signatureChoice = TNewMailWizard::kFirstSignature;
+    wizard.chooseAddress = [this](std::string& entries, std::string& addresses) {
+        TAddressTables tables{skein_.GetAddressTable(), skein_.GetGroupTable()};
+        TQuilMessAddress field;
+        field.SetEntries(entries);
+        if (RunRecipientPicker(tables, field) != 1)
+            return false;
+        entries = field.GetEntries();
+        ResolveRecipientList(tables, entries, addresses, false);
+        return true;
+    };
     if (!RunNewMessageWizard(wizard, this))
         return;
     const std::string to(Trim(wizard.to));
