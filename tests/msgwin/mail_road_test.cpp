@@ -154,6 +154,7 @@ TEST_F(MailRoad, ALetterWithALinkAPictureAndAnAttachmentComesBackWholeAndIsAnswe
     const std::string parts = Parts(sent[0], {"https://example.org/", "<B>bold</B>", "Hello"});
     EXPECT_THAT(parts, HasSubstr("subject Road test"));
     EXPECT_THAT(parts, HasSubstr("text/plain - Hello"));
+    EXPECT_THAT(Parts(sent[0], {"\x01"}), Not(HasSubstr("text/plain - \x01"))) << "a picture's mark in the plain text";
     EXPECT_THAT(parts, HasSubstr("text/html - https://example.org/ <B>bold</B> Hello"));
     EXPECT_THAT(parts, HasSubstr("image/png"));
     EXPECT_THAT(parts, HasSubstr(" notes.txt"));
