@@ -32,7 +32,8 @@ QAction* TCommandActions::Action(Command id)
     if (!action) {
         action = new QAction(this);
         connect(action, &QAction::triggered, this, [this, id] {
-            DispatchCommand(id);
+            QWidget* focus = GetCommandFocus();
+            DispatchCommand(id, focus ? focus : shownFor_.data());
             RequestUpdate();
         });
     }
@@ -59,8 +60,10 @@ QAction* TCommandActions::Action(const TMenuItem& item)
 void TCommandActions::UpdateAll()
 {
     // While the program is in the background its buttons keep the states they had.
-    if (!GetCommandFocus())
+    QWidget* focus = GetCommandFocus();
+    if (!focus)
         return;
+    shownFor_ = focus;
     for (const auto& [id, action] : actions_) {
         const TCommandState state = QueryCommand(id);
         action->setEnabled(state.enabled);

@@ -135,6 +135,13 @@ TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
     EXPECT_FALSE(menu.actions()[3]->isEnabled());
     menu.actions()[0]->trigger();
     EXPECT_FALSE(wrapped);
+
+    // A desktop that hands the focus to the open menu leaves the command to the window the menu was shown for.
+    Q_EMIT menu.aboutToShow();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(GetCommandFocus(), nullptr);
+    menu.actions()[0]->trigger();
+    EXPECT_TRUE(wrapped);
 }
 
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
