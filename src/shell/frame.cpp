@@ -1,8 +1,11 @@
 #include "shell/frame.h"
 
 #include "addrbook/address_table.h"
+#include "addrbook/importers.h"
 #include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
+#include "addrbook/ui/url_dialogs.h"
+#include "addrbook/www_book.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
@@ -45,6 +48,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -297,6 +301,9 @@ void TSkeinSDIFrame::AddSetupCommands()
     commands_.Add(Command::AddressBook, [this] {
         RunSetupAddressBook(TAddressTables{skein_.GetAddressTable(), skein_.GetGroupTable()});
     });
+    commands_.Add(Command::ImportAddresses, this, &TSkeinSDIFrame::CmImportAddresses);
+    commands_.Add(Command::ShowUrlList,
+                  [this] { RunUrlListDialog(this, BuildDataFilePath(std::string(TURLTable::kFileName))); });
     commands_.Add(Command::Preferences, this, &TSkeinSDIFrame::CmPreferences);
     commands_.Add(Command::PrimaryAccount, [this] { RunAccountPrimaryDialog(this); });
     commands_.Add(Command::ExtraAccounts, [this] { RunAccountListDialog(this); });
@@ -367,6 +374,22 @@ void TSkeinSDIFrame::CmPreferences()
     }
     if (!isVisible())
         show();
+}
+
+void TSkeinSDIFrame::CmImportAddresses()
+{
+    const QStringList filters{"Eudora (nndbase.txt)", "vCard (*.vcf)", "ASCII Comma Delimited (*.asc)"};
+    QString filter;
+    const QString name = QFileDialog::getOpenFileName(this, {}, {}, filters.join(";;"), &filter);
+    if (name.isEmpty())
+        return;
+    TAddressTables tables{skein_.GetAddressTable(), skein_.GetGroupTable()};
+    const Path path(FromQ(name));
+    const qsizetype chosen = filters.indexOf(filter);
+    const int count = chosen == 1   ? ImportVCardAddresses(tables, path)
+                      : chosen == 2 ? ImportAsciiAddressBook(tables, path)
+                                    : ImportEudoraAddressBook(tables, path);
+    ShowInformation(Concat("Imported ", std::to_string(count), " addresses"), "Import Addresses");
 }
 
 void TSkeinSDIFrame::CmNewMessageWizard()

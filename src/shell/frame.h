@@ -97,6 +97,7 @@ private:
     void CmPreferences();
     void CmInternetSetup();
     void CmNewMessageWizard();
+    void CmImportAddresses();
 
     TSkein& skein_;
     TSplitWindow* split_ = nullptr;
