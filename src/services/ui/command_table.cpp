@@ -1,6 +1,9 @@
 #include "services/ui/command_table.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -59,10 +62,40 @@ const TCommandEntry* TCommandTable::Find(Command id) const
     return found == entries_.end() ? nullptr : found->get();
 }
 
+namespace {
+
+bool IsMenu(const QWidget* widget)
+{
+    return qobject_cast<const QMenu*>(widget) || qobject_cast<const QMenuBar*>(widget);
+}
+
+/// The widget that had the focus before a menu took it for the keyboard.
+QPointer<QWidget>& FocusBeforeMenu()
+{
+    static QPointer<QWidget> before;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+            if (IsMenu(now) && !IsMenu(old))
+                before = old;
+        });
+        return true;
+    }();
+    (void)watching;
+    return before;
+}
+
+} // namespace
+
 QWidget* GetCommandFocus()
 {
-    if (QWidget* focus = QApplication::focusWidget())
+    QPointer<QWidget>& beforeMenu = FocusBeforeMenu();
+    if (QWidget* focus = QApplication::focusWidget()) {
+        // A menu that the keyboard walks takes the focus; its commands are those of the window the user was
+        // working in.
+        if (IsMenu(focus) && beforeMenu)
+            return beforeMenu;
         return focus;
+    }
     return QApplication::activeWindow();
 }
 
