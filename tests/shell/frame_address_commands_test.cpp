@@ -54,8 +54,12 @@ protected:
         WhenModal([file, filter](QWidget& shown) {
             auto& dialog = dynamic_cast<QFileDialog&>(shown);
             dialog.selectNameFilter(filter);
-            dialog.selectFile(QString::fromStdString(file.string()));
-            static_cast<QDialog&>(dialog).accept();
+            // Typed, as the user would: a file chosen in the list may not hold before the folder has been read.
+            dialog.setDirectory(QString::fromStdString(file.parent_path().string()));
+            auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(file.filename().string()));
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
         });
     }
 
