@@ -1,6 +1,8 @@
 #include "shell/frame.h"
 
 #include "addrbook/address_table.h"
+#include "addrbook/importers.h"
+#include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
 #include "addrbook/ui/url_dialogs.h"
 #include "addrbook/www_book.h"
@@ -50,6 +52,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -405,6 +408,16 @@ void TSkeinSDIFrame::CmNewMessageWizard()
     TNewMailWizard wizard;
     wizard.sendNow = TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
     wizard.signatureChoice = TNewMailWizard::kFirstSignature;
+    wizard.chooseAddress = [this](std::string& entries, std::string& addresses) {
+        TAddressTables tables{skein_.GetAddressTable(), skein_.GetGroupTable()};
+        TQuilMessAddress field;
+        field.SetEntries(entries);
+        if (RunRecipientPicker(tables, field) != 1)
+            return false;
+        entries = field.GetEntries();
+        ResolveRecipientList(tables, entries, addresses, false);
+        return true;
+    };
     if (!RunNewMessageWizard(wizard, this))
         return;
     const std::string to(Trim(wizard.to));

@@ -81,7 +81,8 @@ QAction* TCommandActions::Action(Command id)
         action = new QAction(this);
         action->setProperty(kCommandProperty, static_cast<int>(id));
         connect(action, &QAction::triggered, this, [this, id] {
-            DispatchCommand(id);
+            QWidget* focus = GetCommandFocus();
+            DispatchCommand(id, focus ? focus : shownFor_.data());
             RequestUpdate();
         });
     }
@@ -112,6 +113,7 @@ void TCommandActions::UpdateAll(QWidget* start)
         start = GetCommandFocus();
     if (!start)
         return;
+    shownFor_ = start;
     for (const auto& [id, action] : actions_) {
         const TCommandState state = QueryCommand(id, start);
         action->setEnabled(state.enabled);

@@ -3,6 +3,8 @@
 #include "platform/commands.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <map>
 #include <span>
@@ -54,6 +56,8 @@ private:
     QAction* KeyOwner(const QKeySequence& key, const QWidget& window) const;
 
     std::map<Command, QAction*> actions_;
+    /// The window whose states the actions show: a menu that took the focus away still runs its command there.
+    QPointer<QWidget> shownFor_;
     bool updateQueued_ = false;
 };
 

@@ -3,6 +3,9 @@
 #include "services/ui/main_window.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -61,6 +64,30 @@ const TCommandEntry* TCommandTable::Find(Command id) const
     return found == entries_.end() ? nullptr : found->get();
 }
 
+namespace {
+
+bool IsMenu(const QWidget* widget)
+{
+    return qobject_cast<const QMenu*>(widget) || qobject_cast<const QMenuBar*>(widget);
+}
+
+/// The widget that had the focus before a menu took it for the keyboard.
+QPointer<QWidget>& FocusBeforeMenu()
+{
+    static QPointer<QWidget> before;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+            if (IsMenu(now) && !IsMenu(old))
+                before = old;
+        });
+        return true;
+    }();
+    (void)watching;
+    return before;
+}
+
+} // namespace
+
 bool IsApplicationCommand(Command id)
 {
     switch (id) {
@@ -88,6 +115,11 @@ QWidget* GetMenuCommandFocus(QWidget* menu)
 QWidget* GetCommandFocus()
 {
     QWidget* focus = QApplication::focusWidget();
+    // A menu bar that the keyboard walks takes the focus; its commands are those of the widget the user was in.
+    if (qobject_cast<QMenuBar*>(focus)) {
+        if (QWidget* before = FocusBeforeMenu())
+            return before;
+    }
     if (focus && focus->window()->windowType() != Qt::Popup)
         return focus;
     if (QWidget* window = QApplication::activeWindow())

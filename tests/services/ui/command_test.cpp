@@ -138,6 +138,34 @@ TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
     EXPECT_FALSE(menu.actions()[3]->isEnabled());
     menu.actions()[0]->trigger();
     EXPECT_FALSE(wrapped);
+
+    // A desktop that hands the focus to the open menu leaves the command to the window the menu was shown for.
+    Q_EMIT menu.aboutToShow();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(GetCommandFocus(), nullptr);
+    menu.actions()[0]->trigger();
+    EXPECT_TRUE(wrapped);
+}
+
+TEST_F(CommandRouting, AMenuWalkedWithTheKeyboardRunsTheCommandsOfTheWindowBefore)
+{
+    window.right->Commands().Add(kFind, [this] { ran.push_back("right find"); });
+    auto* bar = new QMenuBar(&window);
+    window.layout()->setMenuBar(bar);
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    const TMenuItem items[] = {{kFind, "&Find"}, {kWrap, "&Wrap"}};
+    AddMenuItems(*tools, items);
+    window.right->edit->setFocus();
+    GetCommandFocus();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tools));
+    QTest::keyClick(tools, Qt::Key_Down);
+    QTest::qWait(1);
+    EXPECT_EQ(GetCommandFocus(), window.right->edit);
+    EXPECT_TRUE(tools->actions()[0]->isEnabled()) << "the menu shows the states of the menu bar's window";
+    tools->actions()[0]->trigger();
+    EXPECT_THAT(ran, testing::ElementsAre("right find"));
+    tools->close();
 }
 
 TEST_F(CommandRouting, AWindowsAltKeysWinOverMnemonicsOfTheSameLetter)
