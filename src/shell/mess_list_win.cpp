@@ -25,6 +25,7 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     : QWidget(parent),
       skein_(skein),
       list_(new TVDragListBox2(this, source, true)),
+      speedMenu_(*list_),
       cabinetCode_(std::move(cabinetCode))
 {
     setObjectName("messageListPane");
@@ -39,6 +40,12 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     list_->InsertColumn(225, -1, "Subject");
     list_->InsertColumn(170, -1, "From/To");
     list_->InsertColumn(64, -1, "Date");
+    speedMenu_.AddCommand(Command::NextMessage);
+    speedMenu_.AddSeparator();
+    speedMenu_.AddItem(Command::Print, "Print");
+    speedMenu_.AddSeparator();
+    speedMenu_.AddItem(Command::ToggleHiddenPaneStrips, "Show Buttons");
+    speedMenu_.AddCommand(Command::RichText);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);

@@ -187,6 +187,27 @@ TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
     EXPECT_THAT(ran, testing::ElementsAre("right delete")) << "although the focus is in the left panel";
 }
 
+TEST_F(CommandRouting, ASubMenuOfTheRightClickMenuHoldsTheItemsBetweenItsEnds)
+{
+    window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
+    TMixInSpeedMenu speedMenu(*window.right);
+    speedMenu.AddItem(kFind, "Find");
+    speedMenu.BeginSubMenu("More");
+    speedMenu.AddItem(kDelete, "Delete");
+    speedMenu.EndSubMenu();
+    speedMenu.AddItem(kWrap, "Wrap");
+    std::unique_ptr<QMenu> menu(speedMenu.BuildMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 3);
+    QMenu* more = menu->actions()[1]->menu();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->title(), "More");
+    ASSERT_EQ(more->actions().size(), 1);
+    EXPECT_TRUE(more->actions()[0]->isEnabled());
+    more->actions()[0]->trigger();
+    EXPECT_THAT(ran, testing::ElementsAre("right delete"));
+    EXPECT_EQ(menu->actions()[2]->text(), "Wrap");
+}
+
 } // namespace
 } // namespace quillet
 
