@@ -2,6 +2,8 @@
 
 #include "addrbook/address_table.h"
 #include "addrbook/ui/address_book_window.h"
+#include "addrbook/ui/url_dialogs.h"
+#include "addrbook/www_book.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
@@ -30,6 +32,8 @@
 #include "setup/internet_setup_wizard.h"
 #include "setup/new_message_wizard.h"
 #include "setup/preferences_dialog.h"
+#include "shell/frame_commands_help.h"
+#include "shell/frame_commands_import.h"
 #include "shell/frame_menu.h"
 #include "shell/maintenance_commands.h"
 #include "shell/panes.h"
@@ -295,7 +299,10 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::PrintSetup, [this] { RunPrintSetup(this); }).EnabledIf(&IsPrinterUsable);
     commands_.Add(Command::PageSetup, [this] { RunPageSetup(this); });
+    commands_.Add(Command::ShowUrlList, [this] { RunUrlListDialog(this, BuildDataFilePath(TURLTable::kFileName)); });
     AddStoreCommands(commands_, *this, skein_);
+    AddImportCommands(commands_, *this, skein_);
+    AddHelpCommands(commands_, *this, skein_);
 }
 
 bool TSkeinSDIFrame::PendingHeadersStayOpen(std::string_view question, bool ask)

@@ -9,6 +9,7 @@
 #include "rules/rule_actions.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
+#include "shell/help_window.h"
 #include "shell/task_bar_icon.h"
 #include "store/account.h"
 #include "store/command_line_args.h"
@@ -38,6 +39,8 @@ bool EndProgramIfAsked()
 
 void ConnectStartupHooks(TSkein& skein)
 {
+    // Help buttons, F1 and the Help menu open the help window on their topic.
+    InstallHelpWindow();
     // The tables are looked up at each use: maintenance closes them and opens them again.
     const auto tables = [&skein] { return TAddressTables{skein.GetAddressTable(), skein.GetGroupTable()}; };
     InstallAddressResolver(tables);

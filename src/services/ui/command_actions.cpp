@@ -31,6 +31,7 @@ QAction* TCommandActions::Action(Command id)
     QAction*& action = actions_[id];
     if (!action) {
         action = new QAction(this);
+        action->setProperty(kCommandProperty, static_cast<int>(id));
         connect(action, &QAction::triggered, this, [this, id] {
             DispatchCommand(id);
             RequestUpdate();

@@ -25,6 +25,9 @@ struct TMenuItem {
     std::string_view icon = {};
 };
 
+/// The property of each action that holds its command id.
+constexpr char kCommandProperty[] = "command";
+
 /// The one action of each command id. It runs the command in whichever window has the focus, and shows whether that
 /// window can run it now.
 class TCommandActions : public QObject {

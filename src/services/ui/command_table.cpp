@@ -1,5 +1,7 @@
 #include "services/ui/command_table.h"
 
+#include "services/ui/main_window.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -59,6 +61,20 @@ const TCommandEntry* TCommandTable::Find(Command id) const
     return found == entries_.end() ? nullptr : found->get();
 }
 
+bool IsApplicationCommand(Command id)
+{
+    switch (id) {
+    case Command::HelpContents:
+    case Command::HelpUsing:
+    case Command::HelpKeywordSearch:
+    case Command::HelpAbout:
+    case Command::HelpContext:
+    case Command::HowTo:
+    case Command::WhatIs: return true;
+    default: return false;
+    }
+}
+
 QWidget* GetMenuCommandFocus(QWidget* menu)
 {
     for (QWidget* opener = menu; opener; opener = opener->parentWidget()) {
@@ -89,6 +105,11 @@ const TCommandEntry* FindCommand(Command id, QWidget* start)
         }
         if (widget->isWindow())
             break;
+    }
+    // Help belongs to the application, which answers it for every window through the main window.
+    if (IsApplicationCommand(id)) {
+        if (const auto* application = dynamic_cast<const TCommandTarget*>(GetMainWindow()))
+            return application->FindCommand(id);
     }
     return nullptr;
 }
