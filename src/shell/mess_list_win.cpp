@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "services/notifier.h"
 #include "services/ui/fonts.h"
+#include "services/ui/icons.h"
 #include "shell/find_dialog.h"
 #include "shell/mess_list_source.h"
 #include "store/filing_cabinet.h"
@@ -37,6 +38,7 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     list_->setFont(GetListFont());
     list_->InsertColumn(18, -1, "!");
     list_->InsertColumn(20, -1, "");
+    list_->SetColumnIcon(1, GetIcon("mail-attachment"));
     list_->InsertColumn(225, -1, "Subject");
     list_->InsertColumn(170, -1, "From/To");
     list_->InsertColumn(64, -1, "Date");
