@@ -4,6 +4,7 @@
 #include "services/ui/command_actions.h"
 #include "services/ui/command_table.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -93,7 +94,10 @@ void TMixInSpeedMenu::Popup(const QPoint& at) const
         return;
     QMenu* menu = BuildMenu(window_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(window_->mapToGlobal(at));
+    // A scroll area tells where it was clicked in the coordinates of its viewport.
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(window_.data());
+    const QWidget* origin = area ? area->viewport() : window_.data();
+    menu->popup(origin->mapToGlobal(at));
 }
 
 } // namespace quillet

@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -206,6 +208,22 @@ TEST_F(CommandRouting, ASubMenuOfTheRightClickMenuHoldsTheItemsBetweenItsEnds)
     more->actions()[0]->trigger();
     EXPECT_THAT(ran, testing::ElementsAre("right delete"));
     EXPECT_EQ(menu->actions()[2]->text(), "Wrap");
+}
+
+TEST_F(CommandRouting, TheRightClickMenuOfAListWithHeadersOpensWhereTheMouseIs)
+{
+    QTableWidget table(3, 2);
+    table.setGeometry(100, 100, 300, 200);
+    table.show();
+    TMixInSpeedMenu speedMenu(table);
+    speedMenu.AddItem(kFind, "Find");
+    const QPoint click(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click, table.viewport()->mapToGlobal(click));
+    QApplication::sendEvent(table.viewport(), &event);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->pos(), table.viewport()->mapToGlobal(click)) << "not shifted by the headers";
+    popup->close();
 }
 
 } // namespace
