@@ -7,6 +7,7 @@
 #include "services/ui/command_actions.h"
 #include "services/ui/control_id.h"
 #include "services/ui/fonts.h"
+#include "services/ui/icons.h"
 #include "services/ui/main_window.h"
 
 #include <QApplication>
@@ -29,7 +30,8 @@ std::vector<QPointer<TWarningsWindow>>& OpenWarnings()
 
 QColor GetSessionWarningColour()
 {
-    return QColor(0xB0, 0x00, 0x20);
+    // A red that stands out from the background, whichever way round the palette is.
+    return IsDarkPalette() ? QColor(0xFF, 0x6E, 0x6E) : QColor(0xB0, 0x00, 0x20);
 }
 
 TSessionWindow::TSessionWindow(std::unique_ptr<qlClientMail> session, QWidget* parent)

@@ -45,8 +45,13 @@ public:
     /// Asks soon, once for many requests: a window calls this when its selection or contents change.
     void RequestUpdate();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TCommandActions();
+    /// The enabled action of the window that the key runs, or null.
+    QAction* KeyOwner(const QKeySequence& key, const QWidget& window) const;
 
     std::map<Command, QAction*> actions_;
     bool updateQueued_ = false;

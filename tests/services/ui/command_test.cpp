@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -137,6 +140,38 @@ TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
     EXPECT_FALSE(menu.actions()[3]->isEnabled());
     menu.actions()[0]->trigger();
     EXPECT_FALSE(wrapped);
+}
+
+TEST_F(CommandRouting, AWindowsAltKeysWinOverMnemonicsOfTheSameLetter)
+{
+    QMainWindow frame;
+    auto* central = new QWidget;
+    auto* vcard = new QCheckBox(QStringLiteral("&Attach vCard"), central);
+    auto* edit = new QLineEdit(central);
+    (new QVBoxLayout(central))->addWidget(edit);
+    central->layout()->addWidget(vcard);
+    frame.setCentralWidget(central);
+    constexpr Command kAttachments = static_cast<Command>(8003);
+    constexpr Command kInsertTemplate = static_cast<Command>(8008);
+    const TMenuItem message[] = {{kAttachments, "&Attachments", "Alt+A"},
+                                 {kInsertTemplate, "Insert Template", "Alt+I"}};
+    AddMenuItems(*frame.menuBar()->addMenu(QStringLiteral("&Message")), message);
+    frame.menuBar()->addMenu(QStringLiteral("&Insert"));
+    auto* target = new TPanel(central);
+    target->Commands().Add(kAttachments, [this] { ran.push_back("attachments"); });
+    target->Commands().Add(kInsertTemplate, [this] { ran.push_back("template"); });
+    central->layout()->addWidget(target);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    target->edit->setFocus();
+    TCommandActions::Get().UpdateAll();
+
+    QTest::keyClick(target->edit, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(target->edit, Qt::Key_I, Qt::AltModifier);
+    EXPECT_THAT(ran, testing::ElementsAre("attachments", "template"));
+    EXPECT_FALSE(vcard->hasFocus());
+    EXPECT_EQ(frame.menuBar()->activeAction(), nullptr);
 }
 
 TEST_F(CommandRouting, AnOpenMenuAndItsSubmenusShowTheStatesOfTheWindowBelowThem)
