@@ -50,7 +50,7 @@ void ConnectStartupHooks(TSkein& skein)
         ResolveRecipientsToArray(open, message.To(), recipients, false);
         return recipients;
     });
-    SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kPrintMessagesTitle, false); });
+    SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kAutoPrintTitle, false); });
     // Loading the accounts moves a password kept in the old settings into the protected account file.
     GetAccountTable().Load();
 

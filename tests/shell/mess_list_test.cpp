@@ -1,6 +1,7 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "msgwin/mess_dlg.h"
+#include "platform/qt_text.h"
 #include "rules/rules.h"
 #include "services/notifier.h"
 #include "services/ui/command_table.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -427,6 +429,35 @@ TEST_F(FrameTest, CabinetsWithUnreadMailAreBold)
     EXPECT_FALSE(bold.contains(std::string(kAllCode))) << "hidden unless the settings show it";
     // The InBox's only message is read once the list shows it.
     EXPECT_FALSE(bold[std::string(kInBoxCode)]);
+}
+
+TEST_F(FrameTest, TheRightClickMenusOfThePanesOfferTheirCommands)
+{
+    Build();
+    const auto texts = [](const QMenu& menu) {
+        std::vector<std::string> result;
+        for (const QAction* action : menu.actions())
+            result.push_back(FromQ(action->text()));
+        return result;
+    };
+    TListBoxFCTB& tree = Cabinets().GetTree();
+    for (int row = 0; row < tree.GetCount(); ++row)
+        if (tree.GetCabinetAt(row)->GetCode() == kTrashCode)
+            tree.SelectRow(row);
+    std::unique_ptr<QMenu> menu(Cabinets().SpeedMenu().BuildMenu(nullptr));
+    EXPECT_THAT(texts(*menu), testing::ElementsAre("Zoom", "Show Buttons", "Filing Cabinet"));
+    const QMenu* cabinet = menu->actions()[2]->menu();
+    ASSERT_NE(cabinet, nullptr);
+    EXPECT_THAT(texts(*cabinet), testing::ElementsAre("New Filing Cabinet", "New Sub Filing Cabinet",
+                                                      "Filing Cabinet Properties", "Remove Filing Cabinet"));
+    EXPECT_TRUE(cabinet->actions()[0]->isEnabled());
+    EXPECT_FALSE(cabinet->actions()[3]->isEnabled()) << "the Trash is not removed";
+
+    std::unique_ptr<QMenu> listMenu(List().SpeedMenu().BuildMenu(nullptr));
+    const std::vector<std::string> listTexts = texts(*listMenu);
+    ASSERT_EQ(listTexts.size(), 6U);
+    EXPECT_EQ(listTexts[2], "Print");
+    EXPECT_EQ(listTexts[4], "Show Buttons");
 }
 
 TEST_F(FrameTest, TheCabinetPaneAddsAndChangesOnlyTheUsersCabinets)

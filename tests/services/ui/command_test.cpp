@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -248,6 +250,43 @@ TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     menu->actions()[0]->trigger();
     EXPECT_THAT(ran, testing::ElementsAre("right delete")) << "although the focus is in the left panel";
+}
+
+TEST_F(CommandRouting, ASubMenuOfTheRightClickMenuHoldsTheItemsBetweenItsEnds)
+{
+    window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
+    TMixInSpeedMenu speedMenu(*window.right);
+    speedMenu.AddItem(kFind, "Find");
+    speedMenu.BeginSubMenu("More");
+    speedMenu.AddItem(kDelete, "Delete");
+    speedMenu.EndSubMenu();
+    speedMenu.AddItem(kWrap, "Wrap");
+    std::unique_ptr<QMenu> menu(speedMenu.BuildMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 3);
+    QMenu* more = menu->actions()[1]->menu();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->title(), "More");
+    ASSERT_EQ(more->actions().size(), 1);
+    EXPECT_TRUE(more->actions()[0]->isEnabled());
+    more->actions()[0]->trigger();
+    EXPECT_THAT(ran, testing::ElementsAre("right delete"));
+    EXPECT_EQ(menu->actions()[2]->text(), "Wrap");
+}
+
+TEST_F(CommandRouting, TheRightClickMenuOfAListWithHeadersOpensWhereTheMouseIs)
+{
+    QTableWidget table(3, 2);
+    table.setGeometry(100, 100, 300, 200);
+    table.show();
+    TMixInSpeedMenu speedMenu(table);
+    speedMenu.AddItem(kFind, "Find");
+    const QPoint click(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click, table.viewport()->mapToGlobal(click));
+    QApplication::sendEvent(table.viewport(), &event);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->pos(), table.viewport()->mapToGlobal(click)) << "not shifted by the headers";
+    popup->close();
 }
 
 } // namespace
