@@ -192,13 +192,19 @@ Data4 DataDictionary::Open(std::string_view rawName, bool rebuild, bool createSi
             }
         }
         if (lastResult_ >= 0 && table.IsOpen() && definition) {
-            const std::vector<TTagDef> stored = table.Table()->TagDefinitions();
+            // The index file lists its tags by name, the dictionary in its own order: they are compared by name.
+            const auto byName = [](std::vector<TTagDef> tags) {
+                std::ranges::sort(tags, {}, [](const TTagDef& tag) { return ToUpper(tag.name.substr(0, 10)); });
+                return tags;
+            };
+            const std::vector<TTagDef> stored = byName(table.Table()->TagDefinitions());
+            const std::vector<TTagDef> wanted = byName(definition->tags);
             const auto same = [](const TTagDef& a, const TTagDef& b) {
                 return EqualsNoCase(a.name.substr(0, 10), b.name.substr(0, 10)) && a.expression == b.expression &&
                        a.filter == b.filter && a.descending == b.descending && a.unique == b.unique;
             };
-            const bool outdated = stored.size() != definition->tags.size() ||
-                                  !std::equal(stored.begin(), stored.end(), definition->tags.begin(), same);
+            const bool outdated =
+                stored.size() != wanted.size() || !std::equal(stored.begin(), stored.end(), wanted.begin(), same);
             if (hasTags && (outdated || !table.Table()->HasIndex())) {
                 lastResult_ = context_->Run([&] { return table.Table()->CreateIndex(definition->tags), 0; });
                 context_->errorCode = 0;
@@ -264,11 +270,23 @@ bool DataDictionary::MigrateTable(Data4& table, const std::string& alias)
     const Path holdingMemo = Concat(holding.native(), ".FPT");
     if (!FileExists(oldData))
         throw MigrationError(Concat("Cannot update ", oldData.native()), __LINE__);
+    // The old table stays in the context, and in use, until the new one is whole.
     TDbfTable* old = table.Table();
-    context_->Remove(old);
-    std::shared_ptr<TDbfTable> keep;
+    const auto discardBuilding = [&building] {
+        for (const char* extension : {".DBF", ".FPT", ".CDX"}) {
+            try {
+                RemoveFile(Concat(building.native(), extension));
+            } catch (const TFileError&) {
+            }
+        }
+    };
     try {
         TDbfTable::Create(building, definition->fields, {});
+    } catch (const std::exception&) {
+        discardBuilding();
+        throw MigrationError(Concat("Update Creation Error ", alias), __LINE__);
+    }
+    try {
         {
             TDbfTable target(building);
             const int columns =
@@ -292,16 +310,25 @@ bool DataDictionary::MigrateTable(Data4& table, const std::string& alias)
             target.Sync();
         }
     } catch (const TDbKitError& error) {
-        RemoveFile(Concat(building.native(), ".DBF"));
-        RemoveFile(Concat(building.native(), ".FPT"));
+        discardBuilding();
         throw MigrationError(Concat("field copy error ", Format("%*d", 6, error.Code()), " ", oldData.native()),
                              __LINE__);
+    } catch (const std::exception&) {
+        discardBuilding();
+        throw MigrationError(Concat("Unhandled exception in field copy ", oldData.native()), __LINE__);
     }
+    for (const Path& stale : {holdingData, holdingMemo}) {
+        try {
+            RemoveFile(stale);
+        } catch (const TFileError&) {
+            discardBuilding();
+            throw MigrationError(Concat("Cannot remove ", stale.native()), __LINE__);
+        }
+    }
+    context_->Remove(old);
     table.Close();
     table = Data4();
     try {
-        RemoveFile(holdingData);
-        RemoveFile(holdingMemo);
         RenameFile(oldData, holdingData);
         if (FileExists(oldMemo))
             RenameFile(oldMemo, holdingMemo);

@@ -217,6 +217,11 @@ bool TMimeObject::IsAttachment() const
     return StartsWithNoCase(TrimLeft(GetField("Content-Disposition"), kWhiteSpace), "attachment");
 }
 
+std::string TMimeObject::GetDefaultExtension() const
+{
+    return IsType("image") && !GetSubtype().empty() ? ToLower(GetSubtype()) : std::string("DAT");
+}
+
 bool TMimeObject::SaveToDownloadDirectory()
 {
     const Path directory = GetDownloadDirectory();
@@ -228,7 +233,7 @@ bool TMimeObject::SaveToDownloadDirectory()
     std::optional<TFile> file;
     try {
         const std::string bytes = GetData();
-        file.emplace(CreateUniqueFile(name, directory, "DAT"));
+        file.emplace(CreateUniqueFile(name, directory, GetDefaultExtension()));
         file->WriteAt(0, bytes);
     } catch (const std::exception&) {
         if (file)

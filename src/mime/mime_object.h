@@ -99,6 +99,9 @@ public:
     /// The name that the sender gave (filename or name parameter), cut to a harmless base name; may be empty.
     std::string GetSuggestedName() const;
     void SetSuggestedName(std::string_view name) { suggestedName_ = name; }
+    /// The extension of a saved file whose sender gave it no name: a picture's subtype, so that it goes on again as
+    /// the picture it is, else "DAT".
+    std::string GetDefaultExtension() const;
     std::string GetDescription() const { return fields_.GetValue("Content-Description"); }
     /// The part asks to be shown as an attachment rather than inline.
     bool IsAttachment() const;

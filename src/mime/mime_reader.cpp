@@ -115,7 +115,7 @@ bool DecodeToDownloadFile(GMimeDataWrapper* content, TMimeObject& to)
         return false;
     Path saved;
     try {
-        TFile file = CreateUniqueFile(to.GetSuggestedName(), directory, "DAT");
+        TFile file = CreateUniqueFile(to.GetSuggestedName(), directory, to.GetDefaultExtension());
         saved = file.GetPath();
         const int descriptor = fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
         if (descriptor < 0)

@@ -28,21 +28,6 @@ std::vector<TEMailEditDlg*>& OpenEditors()
     return editors;
 }
 
-/// What the program's frame answers for every window: help.
-bool IsFrameCommand(Command id)
-{
-    switch (id) {
-    case Command::HelpContents:
-    case Command::HelpUsing:
-    case Command::HelpKeywordSearch:
-    case Command::HelpAbout:
-    case Command::HelpContext:
-    case Command::HowTo:
-    case Command::WhatIs: return true;
-    default: return false;
-    }
-}
-
 constexpr int kDefaultWidth = 760;
 constexpr int kDefaultHeight = 620;
 
@@ -94,9 +79,6 @@ const TCommandEntry* skeinChild::FindCommand(Command id) const
         return entry;
     if (const TCommandEntry* entry = commands_.Find(id))
         return entry;
-    if (IsFrameCommand(id))
-        if (auto* frame = dynamic_cast<TCommandTarget*>(GetMainWindow()))
-            return frame->FindCommand(id);
     return nullptr;
 }
 

@@ -86,6 +86,13 @@ public:
     int32_t GetParentRecordNumber() const { return parentRecord_; }
     bool IsModified() const { return modified_; }
     bool GetSendRich() const { return sendRich_; }
+    /// Makes the message plain text whatever formats the settings choose; called before the window first shows.
+    void SetPlainText()
+    {
+        TMessProperties& properties = message_.Properties();
+        properties.sendAsHtml = properties.sendAsEnriched = properties.sendAsRtf = properties.sendAsTx = false;
+        sendRich_ = false;
+    }
 
 Q_SIGNALS:
     /// The editor is done, queued (true) or cancelled (false): the frame closes.

@@ -149,6 +149,24 @@ bool qlGetMail::StoreReceived()
     return true;
 }
 
+std::set<std::string> qlGetMail::FindStoredMessages(const std::set<std::string>& serverIds)
+{
+    std::set<std::string> found;
+    TMessData row;
+    try {
+        for (int32_t record = table_.RecordCount(); record >= 1 && found.size() < serverIds.size(); --record) {
+            if (table_.Go(record) != 0 || !table_.ReadFieldsMemo(row))
+                continue;
+            if (std::string id = row.GetFields().GetValue(kServerIdField); serverIds.contains(id))
+                found.insert(std::move(id));
+        }
+    } catch (const std::exception& error) {
+        // What was not found is fetched again: a message twice rather than none.
+        LogError(Concat("The stored messages could not all be read: ", error.what()));
+    }
+    return found;
+}
+
 bool qlGetMail::HeaderArrived(int16_t number, int32_t size, TMessFields* fields)
 {
     if (!fields || cleanedUp_)

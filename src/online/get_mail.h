@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     bool MessageArrived(TMessData* raw) override;
     bool HeaderArrived(int16_t number, int32_t size, TMessFields* fields) override;
     bool StoreReceived() override;
+    /// Looks for the identifiers in the rows, from the last one back, until each is found.
+    std::set<std::string> FindStoredMessages(const std::set<std::string>& serverIds) override;
 
 Q_SIGNALS:
     /// The session is over: how many messages and pending headers arrived.

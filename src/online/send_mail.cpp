@@ -15,11 +15,15 @@ namespace {
 
 qlSendMail* running = nullptr;
 
+/// The tag whose keys begin with the cabinet code.
+constexpr const char* kCabinetTag = "FC";
+
+/// From the columns alone, so that a large table is not read into the message cache.
 bool IsWaitingToBeSent(Data4Mess& table)
 {
-    return !table.IsDeleted() && table.IsOutgoing() && !table.GetRead() &&
-           NormalizeCabinetCode(table.FieldByName("FCID").GetText(), false) == kOutBoxCode &&
-           (table.GetFlags() & TMessProperties::kFlagHeld) == 0;
+    return !table.IsDeleted() && !table.RowIsIncoming() &&
+           NormalizeCabinetCode(table.GetCode(), false) == kOutBoxCode && !table.RowIsRead() &&
+           (table.RowFlags() & TMessProperties::kFlagHeld) == 0;
 }
 
 } // namespace
@@ -27,18 +31,31 @@ bool IsWaitingToBeSent(Data4Mess& table)
 std::vector<int32_t> FindMailToSend(Data4Mess& table)
 {
     std::vector<int32_t> records;
-    for (int32_t record = 1; record <= table.RecordCount(); ++record)
-        if (table.Go(record) == 0 && IsWaitingToBeSent(table))
-            records.push_back(record);
+    if (!table.HasTags() || !table.SelectTag(kCabinetTag)) {
+        for (int32_t record = 1; record <= table.RecordCount(); ++record)
+            if (table.Go(record) == 0 && IsWaitingToBeSent(table))
+                records.push_back(record);
+        return records;
+    }
+    // Only the rows filed in the OutBox, found through the cabinet tag, and back in record order.
+    const int32_t remembered = table.RecordNumber();
+    for (const std::string_view code : {kOutBoxCode, kSystemBoxCode}) {
+        const std::string prefix(code);
+        table.Seek(prefix);
+        for (; table.KeyStartsWith(prefix); table.Skip(1))
+            if (IsWaitingToBeSent(table))
+                records.push_back(table.RecordNumber());
+    }
+    table.SelectTag(nullptr);
+    if (table.IsValidRecord(remembered))
+        table.Go(remembered);
+    std::ranges::sort(records);
     return records;
 }
 
 bool HasMailToSend(Data4Mess& table)
 {
-    for (int32_t record = 1; record <= table.RecordCount(); ++record)
-        if (table.Go(record) == 0 && IsWaitingToBeSent(table))
-            return true;
-    return false;
+    return !FindMailToSend(table).empty();
 }
 
 qlSendMail* qlSendMail::GetRunning()

@@ -124,6 +124,12 @@ enum class Command : int {
     TreeCollapse = 20223,
     TreeCollapseUp = 20224,
 
+    // The pending-headers window, whose own menus carry them.
+    HeaderDelete = 5001,
+    HeaderHold = 5002,
+    HeaderDownload = 5003,
+    DoActions = 5004,
+
     // Rich text views: zoom, pictures and objects, formats and editing.
     Zoom100 = 5000,
     Zoom30 = 5001,

@@ -26,12 +26,15 @@ void ForEachLine(std::string_view text, Add add)
 
 } // namespace
 
-bool qlClientMailBase::MessageTextArrived(std::string_view wireText)
+bool qlClientMailBase::MessageTextArrived(std::string_view wireText, std::string_view serverId)
 {
     TMessData message;
     message.SetInitialTextLength(wireText.size());
     ForEachLine(wireText, [&](std::string_view line) { message.AddRawLine(line); });
     message.Finish();
+    // Set after the sender's fields were read, which never include a private one.
+    if (!serverId.empty())
+        message.GetFields().SetValue(kServerIdField, serverId);
     return MessageArrived(&message);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,7 @@ class TMessFields;
 /// a send session ignores received messages. They run in the server's session thread.
 class qlClientMailBase {
 public:
-    /// The program's own field of a pending header that names the message on the server.
+    /// The program's own field of a pending header, and of a stored message, that names the message on the server.
     static constexpr std::string_view kServerIdField = "_UIDL";
 
     virtual ~qlClientMailBase() = default;
@@ -42,8 +43,12 @@ public:
     virtual bool StoreReceived() { return false; }
 
     /// A received message as the server read it: lines ending in CR LF, dots unstuffed. The base builds the raw
-    /// message and hands it to `MessageArrived`.
-    virtual bool MessageTextArrived(std::string_view wireText);
+    /// message, with the server's identifier of it in `kServerIdField` when it has one, and hands it to
+    /// `MessageArrived`.
+    virtual bool MessageTextArrived(std::string_view wireText, std::string_view serverId = {});
+    /// Of these server identifiers, those whose message the store holds. A server asks after its last session ended
+    /// without confirming what it handed over; the base part knows of none.
+    virtual std::set<std::string> FindStoredMessages(const std::set<std::string>& /*serverIds*/) { return {}; }
     /// The header of a message left on the server, with the server's identifier of it. The base builds the header
     /// list, with the identifier in `kServerIdField`, and hands it to `HeaderArrived`.
     virtual bool HeaderTextArrived(int16_t number, int32_t size, std::string_view uniqueId, std::string_view header);

@@ -69,7 +69,7 @@ bool TInternetSetupWizard::Execute(TInternetSetupWizard& data, QWidget* parent)
     SetUpWizardWindow(wizard, "internetSetupWizard", "Internet Setup");
 
     auto* you = new TSetupPage(QStringLiteral("You"), QStringLiteral("How your mail names you."));
-    QLineEdit* userName = you->AddField(QStringLiteral("Your &name:"), "userName", data.userName);
+    QLineEdit* userName = you->AddField(QStringLiteral("Your na&me:"), "userName", data.userName);
     QLineEdit* email = you->AddField(QStringLiteral("&E-mail address:"), "emailAddress", data.emailAddress, true);
     QLineEdit* replyTo = you->AddField(QStringLiteral("&Reply to:"), "replyTo", data.replyTo);
 

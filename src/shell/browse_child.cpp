@@ -190,12 +190,8 @@ void TBrowseChild::AddToolBars(std::string_view section, std::span<const TToolBa
 
 void TBrowseChild::AddMenus(std::span<const TMenuTable> menus)
 {
-    for (const TMenuTable& table : menus) {
-        QMenu* menu = menuBar()->addMenu(ToQ(table.title));
-        AddMenuItems(*menu, table.items);
-        for (const TMenuTable& sub : table.subMenus)
-            AddMenuItems(*menu->addMenu(ToQ(sub.title)), sub.items);
-    }
+    for (const TMenuTable& table : menus)
+        FillMenu(*menuBar()->addMenu(ToQ(table.title)), table);
 }
 
 void TBrowseChild::CleanupWindow()

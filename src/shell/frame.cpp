@@ -1,7 +1,11 @@
 #include "shell/frame.h"
 
 #include "addrbook/address_table.h"
+#include "addrbook/importers.h"
+#include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
+#include "addrbook/ui/url_dialogs.h"
+#include "addrbook/www_book.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "fhtool/ui/open_windows.h"
 #include "fhtool/ui/split_window.h"
@@ -11,6 +15,8 @@
 #include "online/get_mail.h"
 #include "online/send_mail.h"
 #include "online/ui/account_dialogs.h"
+#include "online/ui/finger_window.h"
+#include "online/ui/pending_headers_window.h"
 #include "online/ui/session_commands.h"
 #include "online/ui/session_window.h"
 #include "platform/date_time.h"
@@ -28,6 +34,8 @@
 #include "setup/internet_setup_wizard.h"
 #include "setup/new_message_wizard.h"
 #include "setup/preferences_dialog.h"
+#include "shell/frame_commands_help.h"
+#include "shell/frame_commands_import.h"
 #include "shell/frame_menu.h"
 #include "shell/maintenance_commands.h"
 #include "shell/panes.h"
@@ -44,6 +52,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -63,6 +72,12 @@ constexpr int kHelpContentsTopic = 0;
 constexpr int kHelpContextTopic = 13;
 constexpr int kHowToTopic = 14;
 constexpr int kWhatIsTopic = 15;
+constexpr int kLongestFingerTarget = 256;
+constexpr std::string_view kRetrieveCaption = "Retrieve Messages";
+constexpr std::string_view kCloseBeforeMessages =
+    "Pending Message Headers List is open.\r\nThis must be closed before messages\r\ncan be retrieved. Close now?";
+constexpr std::string_view kCloseBeforeHeaders = "Pending Message Headers List is open.\r\nThis must be closed "
+                                                 "before message headers\r\ncan be retrieved. Close now?";
 
 /// The leading number of a text, 0 when it has none, as the interval setting is read.
 int LeadingNumber(std::string_view text)
@@ -224,6 +239,8 @@ void TSkeinSDIFrame::AddMailCommands()
     commands_
         .Add(Command::CheckMailBox,
              [this] {
+                 if (PendingHeadersStayOpen(kCloseBeforeMessages, true))
+                     return;
                  if (const int32_t id = ChooseAccount("Check Mail for Which Account?");
                      id > 0 && !qlGetMail::GetRunning())
                      StartGetMail(skein_.GetMessageTable(), id, false, this);
@@ -244,6 +261,10 @@ void TSkeinSDIFrame::AddMailCommands()
         .EnabledIf(noSendSession);
     commands_.Add(Command::SendMail, [this] { StartSendMail(skein_.GetMessageTable(), -1, this); })
         .EnabledIf(noSendSession);
+    commands_.Add(Command::PendingHeaders, this, &TSkeinSDIFrame::CmPendingHeaders).EnabledIf([] {
+        return TViewHeaderList::GetOpen() == nullptr;
+    });
+    commands_.Add(Command::Finger, this, &TSkeinSDIFrame::CmFinger);
     commands_.Add(Command::StopMailCheck, [] { StopMailCheck(); }).EnabledIf([] {
         return qlGetMail::GetRunning() != nullptr;
     });
@@ -281,12 +302,29 @@ void TSkeinSDIFrame::AddSetupCommands()
     });
     commands_.Add(Command::PrintSetup, [this] { RunPrintSetup(this); }).EnabledIf(&IsPrinterUsable);
     commands_.Add(Command::PageSetup, [this] { RunPageSetup(this); });
+    commands_.Add(Command::ShowUrlList, [this] { RunUrlListDialog(this, BuildDataFilePath(TURLTable::kFileName)); });
     AddStoreCommands(commands_, *this, skein_);
+    AddImportCommands(commands_, *this, skein_);
+    AddHelpCommands(commands_, *this, skein_);
+}
+
+bool TSkeinSDIFrame::PendingHeadersStayOpen(std::string_view question, bool ask)
+{
+    TViewHeaderList* pending = TViewHeaderList::GetOpen();
+    if (!pending)
+        return false;
+    if (ask && !AskYesNo(question, kRetrieveCaption))
+        return true;
+    // The window closes in a later turn; the command that asked waits for the next one.
+    QTimer::singleShot(0, pending, &QWidget::close);
+    return true;
 }
 
 void TSkeinSDIFrame::CmCheckMail()
 {
     // Mail is not fetched while the list of headers left on the server is open.
+    if (PendingHeadersStayOpen(kCloseBeforeMessages, !GetCommandLineArgs().closePending))
+        return;
     if (qlGetMail::GetRunning())
         return;
     CheckMail(skein_.GetMessageTable(), GetCommandLineArgs().send, this);
@@ -295,10 +333,42 @@ void TSkeinSDIFrame::CmCheckMail()
 
 void TSkeinSDIFrame::CmGetMailHeaders()
 {
-    if (qlGetMail::GetRunning())
+    if (PendingHeadersStayOpen(kCloseBeforeHeaders, true) || qlGetMail::GetRunning())
         return;
     StartGetMail(skein_.GetMessageTable(), -1, true, this);
     RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmPendingHeaders()
+{
+    if (qlGetMail::GetRunning()) {
+        ShowInformation("Message Scan/Retrieve in progress.\r\nThis must be finished before message headers\r\n"
+                        "can be viewed.",
+                        "View Message Headers");
+        return;
+    }
+    if (TViewHeaderList* open = TViewHeaderList::GetOpen()) {
+        open->raise();
+        return;
+    }
+    auto* window = new TViewHeaderList(this, TViewHeaderList::kTitle);
+    window->show();
+    window->raise();
+    RequestCommandUpdate();
+}
+
+void TSkeinSDIFrame::CmFinger()
+{
+    TTextPrompt prompt;
+    prompt.caption = "Finger Server";
+    prompt.label = "Enter domain";
+    prompt.initial = TQuilletConfig::GetString(kLastEntry, "finger");
+    prompt.maxLength = kLongestFingerTarget;
+    const std::optional<std::string> target = GetPrompter().AskText(prompt);
+    if (!target)
+        return;
+    TQuilletConfig::WriteString(kLastEntry, "finger", *target);
+    new fingerChild(this, *target);
 }
 
 int32_t TSkeinSDIFrame::ChooseAccount(std::string_view caption)
@@ -338,6 +408,16 @@ void TSkeinSDIFrame::CmNewMessageWizard()
     TNewMailWizard wizard;
     wizard.sendNow = TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
     wizard.signatureChoice = TNewMailWizard::kFirstSignature;
+    wizard.chooseAddress = [this](std::string& entries, std::string& addresses) {
+        TAddressTables tables{skein_.GetAddressTable(), skein_.GetGroupTable()};
+        TQuilMessAddress field;
+        field.SetEntries(entries);
+        if (RunRecipientPicker(tables, field) != 1)
+            return false;
+        entries = field.GetEntries();
+        ResolveRecipientList(tables, entries, addresses, false);
+        return true;
+    };
     if (!RunNewMessageWizard(wizard, this))
         return;
     const std::string to(Trim(wizard.to));
@@ -463,6 +543,9 @@ void TSkeinSDIFrame::MailCheckTick()
     if (--countdown_ > 0)
         return;
     countdown_ = reload_;
+    // An open list of pending headers is closed, and the check waits for the next time.
+    if (PendingHeadersStayOpen({}, false))
+        return;
     DispatchCommand(Command::CheckMail, this);
 }
 
@@ -542,6 +625,10 @@ void TSkeinSDIFrame::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized() && IsFlashing())
         StopNewMailFlash();
+    // Mail that arrives while the frame is minimised is painted once, when it comes back.
+    if (event->type() == QEvent::WindowStateChange)
+        if (QWidget* panes = centralWidget())
+            panes->setUpdatesEnabled(!isMinimized());
     QMainWindow::changeEvent(event);
 }
 

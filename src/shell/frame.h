@@ -77,6 +77,10 @@ private:
     void AddSetupCommands();
     void CmCheckMail();
     void CmGetMailHeaders();
+    void CmPendingHeaders();
+    void CmFinger();
+    /// Asks the pending-headers window to close before mail is fetched; true while it is still open.
+    bool PendingHeadersStayOpen(std::string_view question, bool ask);
     void CmStopAll();
     /// The id of the account that the user picks from "acc.dat"; -1 when none was chosen.
     int32_t ChooseAccount(std::string_view caption);

@@ -1,6 +1,12 @@
 #include "shell/frame_menu.h"
 
 #include "fhtool/ui/split_window.h"
+#include "platform/qt_text.h"
+
+#include <QMenu>
+
+#include <algorithm>
+#include <vector>
 
 namespace quillet {
 
@@ -30,16 +36,20 @@ constexpr TMenuItem kFile[] = {
     {Command::Preferences, "&Preferences", "", "configure"},
     {Command::SetupCabinets, "Setup Filing Cabinets"},
     {Command::AddressBook, "Address Book", "", "address-book-new"},
+    {Command::None, "Mail Rules"},
     {Command::Templates, "Templates/Canned Replies"},
     {Command::ShowUrlList, "WWW Address Book (URLS)"},
     {Command::PrimaryAccount, "Primary Mail Account"},
     {Command::Signatures, "Signatures"},
     {Command::ExtraAccounts, "Extra Accounts (Mail Boxes)"},
+    {Command::None, "Wizards"},
     {},
     {Command::SpamSentry, "Spam Sentry"},
     {Command::PurgeNow, "Purge Now"},
     {Command::ReindexNow, "Reindex Now"},
     {Command::RebuildNow, "Rebuild Now"},
+    {},
+    {Command::None, "Import"},
     {Command::Export, "Export"},
     {},
     {Command::Exit, "E&xit", "", "application-exit"},
@@ -60,7 +70,7 @@ constexpr TMenuItem kEdit[] = {
     {Command::EditDelete, "&Delete"},
     {Command::EditClearAll, "C&lear All", "Ctrl+Del"},
     {},
-    {Command::SelectAll, "Select &All", "Ctrl+A"},
+    {Command::CopyLink, "Copy &Link"},
 };
 
 constexpr TMenuItem kSearch[] = {
@@ -311,6 +321,31 @@ constexpr TExtraKey kExtraKeys[] = {
 };
 
 } // namespace
+
+void FillMenu(QMenu& menu, const TMenuTable& table)
+{
+    std::vector<const TMenuTable*> placed;
+    std::vector<TMenuItem> run;
+    const auto addRun = [&] {
+        AddMenuItems(menu, run);
+        run.clear();
+    };
+    for (const TMenuItem& item : table.items) {
+        const auto sub = std::ranges::find(table.subMenus, item.text, &TMenuTable::title);
+        if (item.id != Command::None || item.text.empty() || sub == table.subMenus.end()) {
+            run.push_back(item);
+            continue;
+        }
+        addRun();
+        FillMenu(*menu.addMenu(ToQ(sub->title)), *sub);
+        placed.push_back(&*sub);
+    }
+    addRun();
+    for (const TMenuTable& sub : table.subMenus) {
+        if (std::ranges::find(placed, &sub) == placed.end())
+            FillMenu(*menu.addMenu(ToQ(sub.title)), sub);
+    }
+}
 
 std::span<const TMenuTable> GetMainMenu()
 {

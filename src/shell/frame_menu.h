@@ -5,15 +5,21 @@
 #include <span>
 #include <string_view>
 
+class QMenu;
+
 namespace quillet {
 
 /// One drop-down of the main menu, or a sub-menu inside one.
 struct TMenuTable {
     std::string_view title;
     std::span<const TMenuItem> items;
-    /// Sub-menus that follow the items, in order.
+    /// Sub-menus. An item without a command whose text is a sub-menu's title stands for it; the others follow the
+    /// items, in order.
     std::span<const TMenuTable> subMenus = {};
 };
+
+/// Fills a drop-down, with its sub-menus, from its table.
+void FillMenu(QMenu& menu, const TMenuTable& table);
 
 /// The main menu, from File to Help.
 std::span<const TMenuTable> GetMainMenu();

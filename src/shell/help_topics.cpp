@@ -80,6 +80,16 @@ constexpr std::pair<Command, int> kCommandTopics[] = {
     {Command::SpamSentry, kHelpSpam},
     {Command::SpamWizard, kHelpSpamWizard},
     {Command::SpamWizardForMessage, kHelpSpamWizard},
+    {Command::PurgeNow, kHelpMaintenance},
+    {Command::ReindexNow, kHelpMaintenance},
+    {Command::RebuildNow, kHelpMaintenance},
+    {Command::ImportMessages, kHelpImportAndPrint},
+    {Command::Export, kHelpImportAndPrint},
+    {Command::Print, kHelpImportAndPrint},
+    {Command::PrintSetup, kHelpImportAndPrint},
+    {Command::PageSetup, kHelpImportAndPrint},
+    {Command::SendSupportRequest, kHelpSupport},
+    {Command::Finger, kHelpSupport},
 };
 
 template <class Match>

@@ -29,6 +29,9 @@ enum HelpTopic : int {
     kHelpAttachments = 51,
     kHelpSpam = 55,
     kHelpSpamWizard = 56,
+    kHelpMaintenance = 60,
+    kHelpImportAndPrint = 61,
+    kHelpSupport = 62,
 };
 
 /// A dialog's help topic: the dialog is named by its number or, where it has none, by its name.

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "services/notifier.h"
 #include "services/ui/fonts.h"
+#include "services/ui/icons.h"
 #include "shell/find_dialog.h"
 #include "shell/mess_list_source.h"
 #include "store/filing_cabinet.h"
@@ -25,6 +26,7 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     : QWidget(parent),
       skein_(skein),
       list_(new TVDragListBox2(this, source, true)),
+      speedMenu_(*list_),
       cabinetCode_(std::move(cabinetCode))
 {
     setObjectName("messageListPane");
@@ -36,9 +38,16 @@ TMessListWin::TMessListWin(QWidget* parent, TSkein& skein, std::string cabinetCo
     list_->setFont(GetListFont());
     list_->InsertColumn(18, -1, "!");
     list_->InsertColumn(20, -1, "");
+    list_->SetColumnIcon(1, GetIcon("mail-attachment"));
     list_->InsertColumn(225, -1, "Subject");
     list_->InsertColumn(170, -1, "From/To");
     list_->InsertColumn(64, -1, "Date");
+    speedMenu_.AddCommand(Command::NextMessage);
+    speedMenu_.AddSeparator();
+    speedMenu_.AddItem(Command::Print, "Print");
+    speedMenu_.AddSeparator();
+    speedMenu_.AddItem(Command::ToggleHiddenPaneStrips, "Show Buttons");
+    speedMenu_.AddCommand(Command::RichText);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);

@@ -3,6 +3,7 @@
 #include "fhtool/ui/vdraglistbox2.h"
 #include "services/ui/command_actions.h"
 #include "services/ui/command_table.h"
+#include "services/ui/speed_menu.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,6 +44,7 @@ public:
     ~TMessListWin() override;
 
     TVDragListBox2& GetList() const { return *list_; }
+    const TMixInSpeedMenu& SpeedMenu() const { return speedMenu_; }
     TSkein& GetSkein() const { return skein_; }
     const std::string& GetCabinetCode() const { return cabinetCode_; }
     Order GetOrder() const { return order_; }
@@ -102,6 +104,7 @@ private:
 
     TSkein& skein_;
     TVDragListBox2* list_;
+    TMixInSpeedMenu speedMenu_;
     std::string cabinetCode_;
     std::string previousCode_;
     Order order_ = Unsorted;

@@ -205,7 +205,7 @@ void TListBoxFCTB::EndDrop()
 }
 
 TFCListWin::TFCListWin(QWidget* parent, TFilingCabinetTable& cabinets)
-    : QWidget(parent), tree_(new TListBoxFCTB(this, cabinets))
+    : QWidget(parent), tree_(new TListBoxFCTB(this, cabinets)), speedMenu_(*tree_)
 {
     setObjectName("cabinetPane");
     FillWith(*this, tree_);
@@ -218,6 +218,14 @@ TFCListWin::TFCListWin(QWidget* parent, TFilingCabinetTable& cabinets)
     // The owner announces the starting cabinet once it has connected the message list.
     connect(tree_, &TTreeListBox::SelectionChanged, this, &TFCListWin::AnnounceSelection);
     AddCommands();
+    speedMenu_.AddItem(Command::ZoomPane1, "Zoom");
+    speedMenu_.AddItem(Command::ToggleHiddenPaneStrips, "Show Buttons");
+    speedMenu_.BeginSubMenu("Filing Cabinet");
+    speedMenu_.AddItem(Command::NewCabinet, "New Filing Cabinet");
+    speedMenu_.AddItem(Command::NewSubCabinet, "New Sub Filing Cabinet");
+    speedMenu_.AddItem(Command::CabinetProperties, "Filing Cabinet Properties");
+    speedMenu_.AddItem(Command::RemoveCabinet, "Remove Filing Cabinet");
+    speedMenu_.EndSubMenu();
 }
 
 TFCListWin::~TFCListWin()

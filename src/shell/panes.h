@@ -3,6 +3,7 @@
 #include "fhtool/ui/tbtree.h"
 #include "fhtool/ui/vdraglistbox2.h"
 #include "services/ui/command_table.h"
+#include "services/ui/speed_menu.h"
 #include "shell/mess_list_win.h"
 
 #include <QWidget>
@@ -65,6 +66,7 @@ public:
     ~TFCListWin() override;
 
     TListBoxFCTB& GetTree() const { return *tree_; }
+    const TMixInSpeedMenu& SpeedMenu() const { return speedMenu_; }
     /// Tells of the selected cabinet unless it was the last one told of.
     void AnnounceSelection();
 
@@ -83,6 +85,7 @@ private:
     void StoreTree();
 
     TListBoxFCTB* tree_;
+    TMixInSpeedMenu speedMenu_;
     int32_t lastAnnounced_ = -1;
 };
 

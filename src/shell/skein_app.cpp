@@ -122,9 +122,6 @@ TSkeinApp::~TSkeinApp()
 
 int TSkeinApp::Run()
 {
-    // A signal during the start: the tables are open and whole, and the program ends as a closed one does.
-    if (endAtStart)
-        return 0;
     frame_ = new TSkeinSDIFrame(skein_);
     connect(frame_, &TSkeinSDIFrame::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const TCommandLineArgs& args = GetCommandLineArgs();
@@ -134,6 +131,11 @@ int TSkeinApp::Run()
         frame_->showMinimized();
     else
         frame_->show();
+    if (endAtStart) {
+        // A signal came during the start: the program ends as a closed one does, once its loop runs.
+        QTimer::singleShot(0, this, [this] { EndSession(); });
+        return QCoreApplication::exec();
+    }
     // A user without an account is taken through setting one up first; a run that is to end by itself asks nothing.
     if (!args.exit && Trim(GetCurrentAccount().user.emailAddress).empty()) {
         DispatchCommand(Command::InternetSetupWizard, frame_);

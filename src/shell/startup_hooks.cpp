@@ -7,7 +7,9 @@
 #include "online/send_mail.h"
 #include "online/ui/session_commands.h"
 #include "rules/rule_actions.h"
+#include "services/ui/command_table.h"
 #include "shell/frame.h"
+#include "shell/help_window.h"
 #include "shell/task_bar_icon.h"
 #include "store/account.h"
 #include "store/command_line_args.h"
@@ -37,6 +39,8 @@ bool EndProgramIfAsked()
 
 void ConnectStartupHooks(TSkein& skein)
 {
+    // Help buttons, F1 and the Help menu open the help window on their topic.
+    InstallHelpWindow();
     // The tables are looked up at each use: maintenance closes them and opens them again.
     const auto tables = [&skein] { return TAddressTables{skein.GetAddressTable(), skein.GetGroupTable()}; };
     InstallAddressResolver(tables);
@@ -46,7 +50,7 @@ void ConnectStartupHooks(TSkein& skein)
         ResolveRecipientsToArray(open, message.To(), recipients, false);
         return recipients;
     });
-    SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kPrintMessagesTitle, false); });
+    SetRulePrinter([](const TQuilMessage& message) { PrintMessages({&message}, kAutoPrintTitle, false); });
     // Loading the accounts moves a password kept in the old settings into the protected account file.
     GetAccountTable().Load();
 
@@ -58,6 +62,10 @@ void ConnectStartupHooks(TSkein& skein)
         return send;
     };
     hooks.endOfSessions = [] { EndProgramIfAsked(); };
+    hooks.openPendingHeaders = [] {
+        if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
+            QTimer::singleShot(0, frame, [frame] { DispatchCommand(Command::PendingHeaders, frame); });
+    };
     hooks.toggleFrameIcon = [] {
         if (TSkeinSDIFrame* frame = TSkeinSDIFrame::Instance())
             frame->GetTaskBarIcon().ToggleIcon();

@@ -26,6 +26,8 @@ constexpr std::string_view kModuleNames[] = {"pop3", "smtp", "smtp_receiver", "f
 constexpr size_t kTitleLimit = 255;
 constexpr int kBrowserQueryMilliseconds = 2000;
 constexpr std::string_view kBullet = "\u2022";
+/// The interface version that the program's sibling libraries report; they are built into the program.
+constexpr int kLibraryInterfaceVersion = 14;
 
 std::string YesNo(bool value)
 {
@@ -65,6 +67,8 @@ void AddSystem(std::string& report, const QDateTime& now)
     report += FormatPlatformVersions();
     for (const Path& file : GetProgramFiles())
         report += FileVersionText(file);
+    for (std::string_view library : {"QLDLL", "QLWIZ", "QLCFG"})
+        AddLine(report, Concat(library, " Serial = "), std::to_string(kLibraryInterfaceVersion));
 }
 
 void AddWindows(std::string& report)

@@ -1,5 +1,7 @@
 #include "store/data4mess.h"
 
+#include "dbkit/cdx_index.h"
+#include "dbkit/dbf_table.h"
 #include "mime/mail_text.h"
 #include "mime/mess_data.h"
 #include "mime/mime_object.h"
@@ -506,13 +508,16 @@ std::string Data4Mess::NextMessageId()
         return Format("%0*d", kMessIdWidth, 1);
     if (idCount_ != RecordCount()) {
         const int32_t remembered = RecordNumber();
+        // The lists walk this table in the order they chose: it is theirs again afterwards.
+        const TCdxTag* chosen = Table() ? Table()->SelectedTag() : nullptr;
+        const std::string chosenName = chosen ? chosen->Name() : std::string();
         SelectTag("All");
         highestId_ = 0;
         for (const bool top : {true, false}) {
             if ((top ? GoTop() : GoBottom()) == 0 && !IsEof() && !IsBof())
                 highestId_ = std::max<int64_t>(highestId_, ParseLong(FieldByName("ID").GetText()));
         }
-        SelectTag(nullptr);
+        SelectTag(chosenName.empty() ? nullptr : chosenName.c_str());
         if (IsValidRecord(remembered))
             Go(remembered);
         idCount_ = RecordCount();

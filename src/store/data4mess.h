@@ -74,6 +74,11 @@ public:
     void SetType(int16_t type);
     void SetFlags(int32_t flags);
     void SetReadColumn(bool read);
+    /// Read from the columns, without loading the message.
+    bool RowIsIncoming();
+    int32_t RowFlags();
+    std::string GetCode();
+    bool RowIsRead() { return FieldByName("READ").IsTrue(); }
     /// Empty when the row's message is not cached.
     std::string GetHeaderValue(std::string_view name);
 
@@ -98,10 +103,6 @@ private:
     bool CommitRow();
     void AbandonRow();
     void RequestIndexFlush();
-    /// Read from the columns, without loading the message.
-    bool RowIsIncoming();
-    int32_t RowFlags();
-    std::string GetCode();
     void SetCode(std::string_view code);
     /// Overwrites the memo that a row no longer points to, so that no clear copy of a body stays behind.
     void WipeMemo(const TMemoLocation& location);

@@ -76,7 +76,13 @@ std::unique_ptr<TMimeObject> BuildTextPart(TQuilMessage& message, int16_t code)
     auto text = std::make_unique<TMimeTextObject>();
     if (message.Body().HasContent()) {
         const std::unique_ptr<std::istream> stream = message.Body().OpenTextStream(false);
-        text->SetText(std::string(std::istreambuf_iterator<char>(*stream), {}), "Quoted-Printable");
+        std::string plain(std::istreambuf_iterator<char>(*stream), {});
+        // A document's text holds a mark where each picture stands; the plain alternative has no pictures.
+        if (message.Body().IsTx())
+            std::erase_if(plain, [](char c) {
+                return static_cast<unsigned char>(c) < ' ' && c != '\t' && c != '\n' && c != '\r';
+            });
+        text->SetText(plain, "Quoted-Printable");
     } else {
         text->SetText({}, "Quoted-Printable");
     }

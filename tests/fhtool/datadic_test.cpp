@@ -1,8 +1,13 @@
 #include "fhtool/datadic.h"
 #include "platform/text.h"
 #include "support/scratch.h"
+#include "support/scripted_prompter.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <tuple>
 
 namespace quillet {
 namespace {
@@ -114,6 +119,32 @@ TEST_F(DataDictionaryTest, CreatesTheShippedTablesThatOtherToolsRead)
     EXPECT_THAT(rows, HasSubstr("1 __IN 2026-12-01 body 1"));
 }
 
+TEST_F(DataDictionaryTest, ATableOpenedAgainKeepsItsIndex)
+{
+    // The index file lists its tags by name, which is not the order of the definitions.
+    const auto identity = [] {
+        struct stat status {};
+        EXPECT_EQ(stat("MESS.CDX", &status), 0);
+        return std::tuple(status.st_ino, status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    };
+    Data4 mess = dictionary_.Open("MESS", false, true);
+    ASSERT_TRUE(mess.IsOpen());
+    ASSERT_EQ(mess.AppendBlank(), 0);
+    mess.FieldByName("ID").Assign("00000001");
+    mess.Flush();
+    mess.Close();
+    dictionary_.CloseAllTables();
+    const auto before = identity();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    mess = dictionary_.Open("MESS", false, true);
+    ASSERT_TRUE(mess.IsOpen());
+    EXPECT_EQ(mess.SeekInTag("00000001", "All"), 0);
+    mess.Close();
+    dictionary_.CloseAllTables();
+    EXPECT_EQ(identity(), before) << "the index was built again";
+}
+
 TEST_F(DataDictionaryTest, MigratesByPositionKeepingDeletionMarks)
 {
     ReplaceFile("DATADIC.INI", "[OLD]\nf1=NAME|C|10|0\nf2=NOTE|M|10|0\nk1=Name|NAME|.T.\n");
@@ -172,6 +203,63 @@ TEST_F(DataDictionaryTest, AMigrationKilledWhileSwappingLeavesTheOldTableInUse)
     table.Go(1);
     EXPECT_EQ(table.FieldByName("NAME").GetText(), "only copy");
     EXPECT_EQ(table.FieldByName("NOTE").GetText(), "its note");
+}
+
+TEST_F(DataDictionaryTest, AMissingTableIsCreatedOnlyWhenTheUserSaysSo)
+{
+    ReplaceFile("DATADIC.INI", "[ADDRESSB]\nf1=NAME|C|10|0\n");
+    TScriptedPrompter prompter;
+    prompter.WillAnswer(Answer::No);
+    EXPECT_FALSE(dictionary_.Open(" ADDRESSBOOK ", false, false).IsOpen());
+    EXPECT_FALSE(FileExists("ADDRESSB.DBF"));
+    prompter.WillAnswer(Answer::Yes);
+    EXPECT_TRUE(dictionary_.Open(" ADDRESSBOOK ", false, false).IsOpen());
+    EXPECT_TRUE(FileExists("ADDRESSB.DBF"));
+    prompter.WillAnswer(Answer::Yes);
+    EXPECT_FALSE(dictionary_.Open("NOSUCH", false, false).IsOpen());
+    EXPECT_FALSE(FileExists("NOSUCH.DBF"));
+
+    std::vector<std::string> captions;
+    for (const TPrompt& prompt : prompter.Prompts())
+        captions.push_back(prompt.caption);
+    EXPECT_THAT(captions,
+                ElementsAre("Open Error : Create", "Open Error : Create", "Open Error : Create", "Unknown Database"));
+    EXPECT_EQ(prompter.Prompts()[0].text, "ADDRESSB");
+}
+
+TEST(DataDictionary, AMigrationThatCannotFinishLeavesTheOldTableOpenAndWhole)
+{
+    // Each case puts a directory, which no file operation can replace or remove, where the migration must write.
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"OLD.migrating.DBF", "Update Creation Error OLD"},
+        {"~OLD.DBF", "Cannot remove "},
+    };
+    for (const auto& [obstacle, message] : cases) {
+        TScratchHome home;
+        ReplaceFile("DATADIC.INI", "[OLD]\nf1=NAME|C|10|0\nf2=NOTE|M|10|0\n");
+        DataDictionary dictionary;
+        dictionary.Reset(0);
+        {
+            Data4 old = dictionary.Open("OLD", false, true);
+            old.AppendBlank();
+            old.FieldByName("NAME").Assign("only copy");
+            old.FieldByName("NOTE").Assign("its note");
+            old.Close();
+        }
+        MakeDirectory(Path(obstacle) / "in the way");
+        ReplaceFile("DATADIC.INI", "[OLD]\nf1=NAME|C|10|0\nf2=NOTE|M|10|0\nf3=MORE|C|5|0\n");
+        TScriptedPrompter prompter;
+        Data4 table = dictionary.Open("OLD", false, true);
+        EXPECT_THAT(prompter.TakeTexts(), ElementsAre(HasSubstr(message))) << obstacle;
+        ASSERT_TRUE(table.IsOpen()) << obstacle;
+        EXPECT_EQ(table.FieldCount(), 2);
+        ASSERT_EQ(table.RecordCount(), 1);
+        table.Go(1);
+        EXPECT_EQ(table.FieldByName("NOTE").GetText(), "its note");
+        EXPECT_FALSE(FileExists("OLD.migrating.FPT")) << obstacle;
+        // It is still the context's, so that the next open shares it and the end of the run closes it.
+        EXPECT_THAT(dictionary.Context()->Tables(), ElementsAre(testing::Pointer(table.Table())));
+    }
 }
 
 TEST_F(DataDictionaryTest, NextKeyValueSkipsDeletedRows)

@@ -110,6 +110,19 @@ TEST(MimeObject, EveryKindOfPartSurvivesTheWireBothWays)
     EXPECT_EQ(again.GetMimeTree()->GetPart(1).GetFilePath(), downloads / "Résumé 2026-1.pdf");
 }
 
+TEST(MimeObject, ANamelessPartIsSavedUnderANameThatKeepsAPicturesKind)
+{
+    const TDownloadDirectory downloads;
+    TMessData message;
+    ParseInto(message, "MIME-Version: 1.0\nContent-Type: multipart/related; boundary=b\n\n--b\n"
+                       "Content-Type: image/PNG\nContent-ID: <partImage1>\nContent-Transfer-Encoding: base64\n\n"
+                       "iVBORw0K\n--b\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n\n"
+                       "AAEC\n--b--\n");
+    ASSERT_TRUE(message.IsMime());
+    EXPECT_EQ(message.GetMimeTree()->GetPart(0).GetFilePath(), downloads / "TMP.png");
+    EXPECT_EQ(message.GetMimeTree()->GetPart(1).GetFilePath(), downloads / "TMP.DAT");
+}
+
 TEST(MimeObject, ATreeStreamsWholeAndAShortStreamFails)
 {
     const TScratchDirectory scratch;

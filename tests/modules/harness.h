@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,29 @@ public:
     void Warning(const std::string& text) override { warnings.push_back(text); }
     void ErrorLine(const std::string& text) override { errors.push_back(text); }
     std::function<void()> onMessage;
-    bool MessageTextArrived(std::string_view text) override
+    /// The server identifier of each message taken, as a store keeps it in the row.
+    std::vector<std::string> serverIds;
+    /// What the store held before this session, for `FindStoredMessages`.
+    std::set<std::string> storedIds;
+    /// The store holds a row, whole or not, for every message it is asked about.
+    bool storeHoldsAnyRow = false;
+    bool MessageTextArrived(std::string_view text, std::string_view serverId) override
     {
         if (messages.size() >= takes)
             return false;
         messages.emplace_back(text);
+        serverIds.emplace_back(serverId);
         if (onMessage)
             onMessage();
         return true;
+    }
+    std::set<std::string> FindStoredMessages(const std::set<std::string>& ids) override
+    {
+        std::set<std::string> found;
+        for (const auto& id : ids)
+            if (storeHoldsAnyRow || storedIds.contains(id) || std::ranges::find(serverIds, id) != serverIds.end())
+                found.insert(id);
+        return found;
     }
     bool HeaderTextArrived(int16_t number, int32_t size, std::string_view id, std::string_view text) override
     {

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace quillet {
 namespace {
 
@@ -24,20 +26,34 @@ protected:
     }
 };
 
-/// A receive session whose server is killed right after it took `after` messages.
+/// The server's list of fetched messages in the data directory.
+Path FetchedIdsFile()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().extension() == ".ids")
+            return entry.path();
+    return {};
+}
+
+/// A receive session whose server is killed right after it wrote the row of its `after`th message. `OnDisk` is the
+/// server's list of fetched messages as the kill left it, before the server could note that row.
 class TKilledGetMail : public qlGetMail {
 public:
     TKilledGetMail(Data4Mess& table, int after) : qlGetMail(table, -1, false), after_(after) {}
     bool MessageArrived(TMessData* raw) override
     {
         const bool stored = qlGetMail::MessageArrived(raw);
-        if (GetMessageCount() == after_)
+        if (GetMessageCount() == after_) {
+            onDisk_ = ReadFile(FetchedIdsFile());
             GetServer()->Kill();
+        }
         return stored;
     }
+    const std::string& OnDisk() const { return onDisk_; }
 
 private:
     int after_;
+    std::string onDisk_;
 };
 
 TEST_F(GetMail, FilesEachMessageInTheInBoxOnceAndAnnouncesIt)
@@ -111,6 +127,8 @@ TEST_F(GetMail, AKillInTheMiddleStoresNothingTwiceAndLosesNothing)
         TKilledGetMail killed(Mess(), 2);
         killed.SetupWindow();
         ASSERT_TRUE(testing_modules::SpinUntil([&] { return killed.GetMessageCount() >= 2; }));
+        killed.CleanupWindow();
+        ReplaceFile(FetchedIdsFile(), killed.OnDisk());
     }
     EXPECT_GE(Mess().RecordCount(), 2);
 

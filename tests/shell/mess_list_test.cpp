@@ -1,12 +1,14 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "msgwin/mess_dlg.h"
+#include "platform/qt_text.h"
 #include "rules/rules.h"
 #include "services/notifier.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
 #include "shell/mess_list_source.h"
 #include "shell/panes.h"
+#include "store/command_line_args.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
 #include "store/ui/cabinet_dialogs.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -330,6 +333,38 @@ TEST_F(FrameTest, HighlightRulesPrefixTheRowsTheyMatchUntilTheRulesChange)
     EXPECT_EQ(paintedSubject(urgent), "Urgent reply") << "the InBox is no longer highlighted";
 }
 
+TEST_F(FrameTest, AColourRuleMarksTheRowsItMatchesUnlessHighlightRulesAreSwitchedOff)
+{
+    TMessClassManager rules;
+    TMessClassification rule("From Bob");
+    rule.condition = TMessRule(RuleBody, "invoice", "");
+    rule.action.flags = ActHighlight;
+    rule.action.colour = 0x3366CC; // red in the low byte
+    rules.AppendRule(rule);
+    ASSERT_TRUE(rules.SaveHighlightRules());
+    const int32_t invoice = Append("Invoice 12");
+    const int32_t other = Append("Hello");
+    const auto markAt = [this](int32_t record) {
+        TVDB2& rows = *List().GetList().GetDataSource();
+        rows.GoRecord(record);
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        rows.CellPaint(TVMessDB2::SubjectColumn, painter, QRect(0, 0, 200, 20), false, false);
+        painter.end();
+        return image.pixelColor(3, 10);
+    };
+    Build();
+    EXPECT_EQ(markAt(invoice), QColor(0xCC, 0x66, 0x33)) << "the body matched: the square has the rule's colour";
+    EXPECT_NE(markAt(other), QColor(0xCC, 0x66, 0x33));
+    EXPECT_EQ(TMessListCache::Get().Find(invoice)->texts[0], "Invoice 12") << "a colour rule adds no prefix";
+
+    GetCommandLineArgs().noHighlightRules = true;
+    TWindowNotifier::Broadcast(Notice::UpdateHighlight);
+    EXPECT_NE(markAt(invoice), QColor(0xCC, 0x66, 0x33)) << "started with /nohighrules";
+    GetCommandLineArgs().noHighlightRules = false;
+}
+
 TEST_F(FrameTest, TheNewMailFlashOffersItsCommandsUntilStopped)
 {
     Build();
@@ -394,6 +429,35 @@ TEST_F(FrameTest, CabinetsWithUnreadMailAreBold)
     EXPECT_FALSE(bold.contains(std::string(kAllCode))) << "hidden unless the settings show it";
     // The InBox's only message is read once the list shows it.
     EXPECT_FALSE(bold[std::string(kInBoxCode)]);
+}
+
+TEST_F(FrameTest, TheRightClickMenusOfThePanesOfferTheirCommands)
+{
+    Build();
+    const auto texts = [](const QMenu& menu) {
+        std::vector<std::string> result;
+        for (const QAction* action : menu.actions())
+            result.push_back(FromQ(action->text()));
+        return result;
+    };
+    TListBoxFCTB& tree = Cabinets().GetTree();
+    for (int row = 0; row < tree.GetCount(); ++row)
+        if (tree.GetCabinetAt(row)->GetCode() == kTrashCode)
+            tree.SelectRow(row);
+    std::unique_ptr<QMenu> menu(Cabinets().SpeedMenu().BuildMenu(nullptr));
+    EXPECT_THAT(texts(*menu), testing::ElementsAre("Zoom", "Show Buttons", "Filing Cabinet"));
+    const QMenu* cabinet = menu->actions()[2]->menu();
+    ASSERT_NE(cabinet, nullptr);
+    EXPECT_THAT(texts(*cabinet), testing::ElementsAre("New Filing Cabinet", "New Sub Filing Cabinet",
+                                                      "Filing Cabinet Properties", "Remove Filing Cabinet"));
+    EXPECT_TRUE(cabinet->actions()[0]->isEnabled());
+    EXPECT_FALSE(cabinet->actions()[3]->isEnabled()) << "the Trash is not removed";
+
+    std::unique_ptr<QMenu> listMenu(List().SpeedMenu().BuildMenu(nullptr));
+    const std::vector<std::string> listTexts = texts(*listMenu);
+    ASSERT_EQ(listTexts.size(), 6U);
+    EXPECT_EQ(listTexts[2], "Print");
+    EXPECT_EQ(listTexts[4], "Show Buttons");
 }
 
 TEST_F(FrameTest, TheCabinetPaneAddsAndChangesOnlyTheUsersCabinets)

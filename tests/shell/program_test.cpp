@@ -165,7 +165,7 @@ TEST_F(ProgramTest, TerminationEndsAStartThatWaitsForAnAnswer)
     ASSERT_TRUE(WaitUntilListening());
     // The offer to rebuild needs a stored row and a recorded data version.
     const auto ready = [this] {
-        return ReadFile(home_ / "MESS.DBF").find("WELCOME TO QUILLET") != std::string::npos &&
+        return ReadFileIfExists(home_ / "MESS.DBF").value_or("").find("WELCOME TO QUILLET") != std::string::npos &&
                Settings().find("[DataBuild]") != std::string::npos;
     };
     for (int attempt = 0; attempt < 200 && !ready(); ++attempt)

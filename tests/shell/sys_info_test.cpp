@@ -50,6 +50,7 @@ TEST_F(SysInfoTest, ReportsTheProgramItsModulesWindowsLogAndPreferences)
     EXPECT_THAT(report, HasSubstr(Concat(program.native(), version)));
     for (std::string_view module : {"pop3.so", "smtp.so", "smtp_receiver.so", "finger.so", "rtf.so", "spell.so"})
         EXPECT_THAT(report, HasSubstr(Concat((GetModuleDirectory() / module).native(), version))) << module;
+    EXPECT_THAT(report, HasSubstr("spell.so" + version + "QLDLL Serial = 14\nQLWIZ Serial = 14\nQLCFG Serial = 14\n"));
     EXPECT_THAT(Section(report, "Current Tasks"), HasSubstr("\u2022\tQuillet - In Box"));
     EXPECT_EQ(Section(report, "Winsock Log"), "> USER ann\n< +OK");
     const std::string preferences = Section(report, "Preferences");

@@ -61,6 +61,18 @@ protected:
     }
 };
 
+TEST_F(MessTableTest, NumberingANewRowKeepsTheOrderThatAListChose)
+{
+    RawRow("Subject: first\r\n", "");
+    ASSERT_TRUE(mess_->SelectTag("FC"));
+    mess_->ForgetHighestId(); // as after a rebuild: the next id is counted again
+    TQuilMessage message;
+    message.SetHeaderValue("Subject", "second");
+    message.Properties().cabinetCode = "__IN";
+    ASSERT_GT(mess_->AppendMessage(message), 0);
+    EXPECT_TRUE(mess_->CurrentKey().starts_with("__IN")) << "the table lost the list's order";
+}
+
 TEST_F(MessTableTest, AMessageWithEveryPartSurvivesTheRowAndAReopen)
 {
     TQuilMessage message = Incoming("Every part");

@@ -36,6 +36,7 @@ namespace {
 constexpr std::string_view kHistory = "History";
 constexpr std::string_view kColWidths = "ColWidths";
 constexpr std::string_view kAllAddresses = "All Addresses";
+constexpr int32_t kAllAddressesId = 0;
 constexpr int kBookNameLimit = 64;
 constexpr int kFindLimit = 80;
 constexpr int kManualLimit = 255;
@@ -317,7 +318,7 @@ void TAddrBookDlg::SetupWindow()
     }
     placement_.Restore(*this);
 
-    bookChoice_->addItem(ToQ(kAllAddresses), 0);
+    bookChoice_->addItem(ToQ(kAllAddresses), kAllAddressesId);
     for (const TAddressBookRecord& book : books_)
         bookChoice_->addItem(ToQ(book.GetName()), book.GetID());
     const int start = Shared().startPage;
@@ -426,8 +427,14 @@ void TAddrBookDlg::AddAddress()
         ShowError("The address could not be stored.", "Add Address");
         return;
     }
-    if (record.bookId == SelectedBookId())
+    if (IsListed(record))
         list_->SelectOnly(list_->AddRow(record.GetID()));
+}
+
+bool TAddrBookDlg::IsListed(const TAddressRecord& record) const
+{
+    // "All Addresses" lists the rows of every book.
+    return SelectedBookId() == kAllAddressesId || record.bookId == SelectedBookId();
 }
 
 void TAddrBookDlg::AddGroup()
@@ -438,7 +445,7 @@ void TAddrBookDlg::AddGroup()
     // The group dialog stores the group itself; only its book is set here.
     if (RunEditor("Add", record) != 1 || record.GetID() < 1)
         return;
-    if (record.bookId == SelectedBookId())
+    if (IsListed(record))
         list_->SelectOnly(list_->AddRow(record.GetID()));
 }
 
@@ -450,7 +457,6 @@ void TAddrBookDlg::EditAddress()
     TAddressRecord record;
     if (!table_.FindInto(static_cast<int32_t>(list_->GetItemData(caret)), record))
         return;
-    const int32_t bookBefore = record.bookId;
     if (RunEditor("Edit", record) != 1)
         return;
     if (!record.IsGroup() && table_.WriteRecord(record) < 1) {
@@ -458,7 +464,7 @@ void TAddrBookDlg::EditAddress()
         return;
     }
     list_->DeleteRow(caret);
-    if (record.bookId == bookBefore) {
+    if (IsListed(record)) {
         list_->InsertRow(caret, record.GetID());
         list_->SelectOnly(caret);
     }

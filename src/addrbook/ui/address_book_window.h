@@ -134,6 +134,8 @@ protected:
 
 private:
     int32_t SelectedBookId() const;
+    /// Whether the list shows the record under the book chosen now.
+    bool IsListed(const TAddressRecord& record) const;
     /// 1 after OK, 2 after Cancel.
     int RunEditor(std::string_view title, TAddressRecord& record);
     void ShowSortArrow();

@@ -90,6 +90,11 @@ void TColListBox::InsertColumn(int width, int index, std::string_view title)
     UpdateLayoutOfColumns();
 }
 
+void TColListBox::SetColumnIcon(int index, const QIcon& icon)
+{
+    rows_->setHeaderData(index, Qt::Horizontal, icon, Qt::DecorationRole);
+}
+
 int TColListBox::SetColumnWidth(int index, int width)
 {
     if (index < 0 || index >= GetColumnCount())

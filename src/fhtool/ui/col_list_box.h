@@ -25,6 +25,8 @@ public:
     int GetColumnCount() const { return rows_->GetColumnCount(); }
     /// A column of the width, placed before the index; an index outside the columns appends.
     void InsertColumn(int width, int index = -1, std::string_view title = {});
+    /// The picture that the column's header shows beside its title.
+    void SetColumnIcon(int index, const QIcon& icon);
     /// The new width; 0, and nothing changes, outside the columns.
     int SetColumnWidth(int index, int width);
     /// 0 outside the columns.

@@ -53,6 +53,7 @@ void TRowModel::InsertColumn(int index)
     beginInsertColumns({}, index, index);
     ++columns_;
     titles_.insert(titles_.begin() + index, QString());
+    icons_.insert(icons_.begin() + index, QIcon());
     endInsertColumns();
 }
 
@@ -78,18 +79,25 @@ QVariant TRowModel::data(const QModelIndex& index, int role) const
 
 QVariant TRowModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < static_cast<int>(titles_.size()))
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(titles_.size()))
+        return {};
+    if (role == Qt::DisplayRole)
         return titles_[static_cast<size_t>(section)];
+    if (role == Qt::DecorationRole && !icons_[static_cast<size_t>(section)].isNull())
+        return icons_[static_cast<size_t>(section)];
     return {};
 }
 
 bool TRowModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= static_cast<int>(titles_.size()))
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(titles_.size()))
         return false;
-    titles_[static_cast<size_t>(section)] = value.toString();
+    if (role == Qt::DisplayRole)
+        titles_[static_cast<size_t>(section)] = value.toString();
+    else if (role == Qt::DecorationRole)
+        icons_[static_cast<size_t>(section)] = value.value<QIcon>();
+    else
+        return false;
     Q_EMIT headerDataChanged(orientation, section, section);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include <cstdint>
 #include <deque>
@@ -50,6 +51,7 @@ public:
 private:
     std::deque<TItemData> rows_;
     std::deque<QString> titles_;
+    std::deque<QIcon> icons_;
     int columns_ = 0;
     TCellData cellData_;
 };

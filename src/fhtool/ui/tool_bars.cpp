@@ -123,7 +123,7 @@ void TMemHarbor::Insert(TMemDockableControlBar* bar, DockLocation location, Dock
         return;
     }
     if (bar->HasPlacement() && !IgnoreToolBarPlacement) {
-        Dock(bar);
+        DockAt(bar, bar->placement_.location, bar->placement_.position, true);
         return;
     }
     const Qt::ToolBarArea area = relative && relative->IsDocked() ? frame_.toolBarArea(relative) : ToArea(location);
@@ -143,7 +143,7 @@ void TMemHarbor::Dock(TMemDockableControlBar* bar)
     DockAt(bar, bar->placement_.location, bar->placement_.position);
 }
 
-void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, const QPoint& position)
+void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, const QPoint& position, bool restoring)
 {
     const Qt::ToolBarArea area = ToArea(location);
     if (location != DockLocation::Floating) {
@@ -154,11 +154,12 @@ void TMemHarbor::DockAt(TMemDockableControlBar* bar, DockLocation location, cons
             if (!other || other == bar || !other->IsDocked() || other->isFloating() ||
                 frame_.toolBarArea(other) != area)
                 continue;
-            // Two remembered places compare as they were saved; the frame may not be laid out yet.
-            const QPoint otherAt = bar->HasPlacement() && other->HasPlacement() ? other->GetPlacement().position
-                                                                                : other->mapToGlobal(QPoint(0, 0));
+            // Bars that are being brought back have not been laid out yet, so they are compared where they were.
+            const bool saved = restoring && other->HasPlacement();
+            const QPoint otherAt = saved ? other->placement_.position : other->mapToGlobal(QPoint(0, 0));
+            const QSize otherSize = saved ? other->placement_.size : other->size();
             const int row = horizontal ? position.y() - otherAt.y() : position.x() - otherAt.x();
-            const int depth = horizontal ? other->height() : other->width();
+            const int depth = horizontal ? otherSize.height() : otherSize.width();
             if (std::abs(row) >= std::max(1, depth / 2))
                 frame_.addToolBarBreak(area);
             break;

@@ -89,7 +89,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void DockAt(TMemDockableControlBar* bar, DockLocation location, const QPoint& position);
+    /// `restoring` while the bars come back from the settings, before the frame has laid them out.
+    void DockAt(TMemDockableControlBar* bar, DockLocation location, const QPoint& position, bool restoring = false);
 
     QMainWindow& frame_;
     std::vector<QPointer<TMemDockableControlBar>> bars_;

@@ -4,6 +4,8 @@
 #include "platform/qt_text.h"
 
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
@@ -28,8 +30,12 @@ TTreeImages TTreeImages::FromStrip(const QPixmap& strip, QSize size)
 {
     TTreeImages images;
     images.size = size;
-    for (int x = 0; size.width() > 0 && x + size.width() <= strip.width(); x += size.width())
-        images.icons.emplace_back(strip.copy(x, 0, size.width(), size.height()));
+    // A strip without transparency shows through wherever it has the colour of its first stored pixel.
+    QPixmap pictures = strip;
+    if (!strip.hasAlphaChannel())
+        pictures.setMask(CreateMaskBitmap(strip, GetBitmapBackgroundColor(strip.toImage())));
+    for (int x = 0; size.width() > 0 && x + size.width() <= pictures.width(); x += size.width())
+        images.icons.emplace_back(pictures.copy(x, 0, size.width(), size.height()));
     return images;
 }
 

@@ -3,10 +3,13 @@
 #include "platform/qt_text.h"
 
 #include <QAbstractButton>
+#include <QBitmap>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -87,6 +90,27 @@ bool ModifyWindowFlags(QWidget& window, Qt::WindowFlags remove, Qt::WindowFlags 
     if (visible)
         window.show();
     return true;
+}
+
+QColor GetBitmapBackgroundColor(const QImage& image)
+{
+    return image.isNull() ? QColor() : image.pixelColor(0, image.height() - 1);
+}
+
+QBitmap CreateMaskBitmap(const QPixmap& pixmap, const QColor& color)
+{
+    return pixmap.createMaskFromColor(color, Qt::MaskInColor);
+}
+
+QPixmap MakeBackgroundBitmap(const QPixmap& pixmap, const QColor& color)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = GetBitmapBackgroundColor(image).rgba();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::replace(row, row + image.width(), background, color.rgba());
+    }
+    return QPixmap::fromImage(image);
 }
 
 void DrawEdges(QPainter& painter, QRect& rect, int edges, const QColor& topLeft, const QColor& bottomRight)

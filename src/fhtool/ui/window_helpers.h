@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+class QBitmap;
 class QColor;
 class QFontMetrics;
+class QImage;
 class QPainter;
+class QPixmap;
 class QWidget;
 
 namespace quillet {
@@ -28,6 +31,13 @@ std::string FitTextWithEllipsis(std::string_view text, const QFontMetrics& metri
 
 /// Removes and adds window flags; false, and nothing written, when that changes nothing.
 bool ModifyWindowFlags(QWidget& window, Qt::WindowFlags remove, Qt::WindowFlags add);
+
+/// The colour of a picture's bottom-left pixel, the one that a bitmap file stores first: its background.
+QColor GetBitmapBackgroundColor(const QImage& image);
+/// A mask of the picture that leaves out every pixel of the colour and keeps the others.
+QBitmap CreateMaskBitmap(const QPixmap& pixmap, const QColor& color);
+/// The picture with every pixel of its background colour painted in the colour.
+QPixmap MakeBackgroundBitmap(const QPixmap& pixmap, const QColor& color);
 
 /// The sides of a rectangle, as `DrawEdges` and `Draw3dFrame` take them.
 constexpr int EdgeLeft = 1;

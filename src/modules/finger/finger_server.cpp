@@ -15,12 +15,21 @@ constexpr size_t kLongestUser = 256;
 
 std::string PlainAnswerLine(std::string_view line)
 {
+    constexpr char kEscape = 0x1B;
+    const std::string valid = ToValidUtf8(line);
     std::string plain;
-    for (const char c : ToValidUtf8(line)) {
-        if (c == '\t')
+    for (size_t at = 0; at < valid.size(); ++at) {
+        const char c = valid[at];
+        if (c == kEscape && at + 1 < valid.size() && valid[at + 1] == '[') {
+            // A terminal's control sequence: its parameters, then one final byte from "@" to "~".
+            at += 2;
+            while (at < valid.size() && (valid[at] < 0x40 || valid[at] > 0x7E))
+                ++at;
+        } else if (c == '\t') {
             plain += "    ";
-        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
             plain += c;
+        }
     }
     return plain;
 }

@@ -16,7 +16,7 @@ private:
     TTask<> Run() override;
 };
 
-/// A line of the answer as it may be shown: valid UTF-8 without control characters.
+/// A line of the answer as it may be shown: valid UTF-8 without control characters or terminal control sequences.
 std::string PlainAnswerLine(std::string_view line);
 
 } // namespace quillet

@@ -22,6 +22,9 @@ std::string NameHash(std::string_view text)
 }
 
 constexpr std::string_view kHeading = "Quillet fetched messages 1";
+/// Identifiers hold no blank, so a line with one is a mark.
+constexpr std::string_view kPendingMark = "pending ";
+constexpr std::string_view kRefusedMark = "refused ";
 
 } // namespace
 
@@ -46,11 +49,44 @@ TFetchedIds::TFetchedIds(Path path) : path_(std::move(path))
             rest = rest.substr(0, end + 1);
         else
             rest = {};
-        while (!rest.empty())
-            if (const std::string_view line = TakeLine(rest); !line.empty())
+        while (!rest.empty()) {
+            const std::string_view line = TakeLine(rest);
+            if (line.starts_with(kPendingMark)) {
+                pending_.emplace(line.substr(kPendingMark.size()));
+            } else if (line.starts_with(kRefusedMark)) {
+                pending_.erase(std::string(line.substr(kRefusedMark.size())));
+                ids_.erase(std::string(line.substr(kRefusedMark.size())));
+            } else if (!line.empty())
                 ids_.emplace(line);
+        }
     });
     damaged_ = result == LoadResult::Damaged;
+}
+
+void TFetchedIds::Append(std::string_view lines)
+{
+    if (!journal_.IsOpen()) {
+        const bool created = !FileExists(path_);
+        journal_ = TFile(path_, TFile::Mode::OpenOrCreate);
+        if (journal_.Size() == 0)
+            journal_.Append(Concat(kHeading, "\n"));
+        if (created)
+            SyncDirectory(path_.parent_path().empty() ? Path(".") : path_.parent_path());
+    }
+    journal_.Append(lines);
+}
+
+void TFetchedIds::MarkPending(const std::vector<std::string>& ids)
+{
+    std::string lines;
+    for (const auto& id : ids)
+        if (pending_.insert(id).second)
+            lines += Concat(kPendingMark, id, "\n");
+    if (lines.empty())
+        return;
+    changed_ = true;
+    Append(lines);
+    journal_.Sync();
 }
 
 void TFetchedIds::Record(const std::string& id)
@@ -58,18 +94,34 @@ void TFetchedIds::Record(const std::string& id)
     if (!ids_.insert(id).second)
         return;
     changed_ = true;
-    if (!journal_.IsOpen()) {
-        journal_ = TFile(path_, TFile::Mode::OpenOrCreate);
-        if (journal_.Size() == 0)
-            journal_.Append(Concat(kHeading, "\n"));
-    }
-    journal_.Append(Concat(id, "\n"));
+    Append(Concat(id, "\n"));
 }
 
-void TFetchedIds::Forget(const std::vector<std::string>& ids)
+void TFetchedIds::Refuse(const std::string& id)
+{
+    if (!pending_.erase(id) && !ids_.erase(id))
+        return;
+    ids_.erase(id);
+    changed_ = true;
+    Append(Concat(kRefusedMark, id, "\n"));
+}
+
+void TFetchedIds::Settle(const std::vector<std::string>& ids)
 {
     for (const auto& id : ids)
-        changed_ |= ids_.erase(id) > 0;
+        changed_ |= pending_.erase(id) > 0;
+}
+
+void TFetchedIds::ResolvePending(const std::set<std::string>& stored)
+{
+    for (const auto& id : pending_) {
+        if (stored.contains(id))
+            ids_.insert(id);
+        else
+            ids_.erase(id);
+    }
+    changed_ |= !pending_.empty();
+    pending_.clear();
 }
 
 void TFetchedIds::KeepOnly(const std::set<std::string>& listed)
@@ -91,6 +143,8 @@ void TFetchedIds::Save()
     std::string text = Concat(kHeading, "\n");
     for (const auto& id : ids_)
         text += Concat(id, "\n");
+    for (const auto& id : pending_)
+        text += Concat(kPendingMark, id, "\n");
     journal_ = TFile();
     ReplaceFile(path_, text);
     changed_ = false;

@@ -18,6 +18,8 @@ constexpr int64_t kLargestReservation = 16 * 1024 * 1024;
 constexpr size_t kPipelineDepth = 64;
 constexpr size_t kBatchMessages = 500;
 constexpr size_t kBatchBytes = 64 * 1024 * 1024;
+/// How many messages ahead are marked pending with one forcing to the disk.
+constexpr size_t kMarkAhead = 64;
 
 bool IsOk(std::string_view reply)
 {
@@ -213,9 +215,16 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
         co_return true;
     }
     const std::string text = co_await ReadMessageText(message, size_t(kLargestMessage));
-    if (!Client().MessageTextArrived(text)) {
+    if (!Client().MessageTextArrived(text, message.id.empty() ? std::string() : ServerId(message))) {
         Client().ErrorLine(
             Concat("Message ", std::to_string(message.number), " could not be stored; it stays on the server"));
+        if (!message.id.empty()) {
+            try {
+                fetched.Refuse(message.id);
+            } catch (const TFileError&) {
+                // Its mark stays pending; the table is asked about it next time.
+            }
+        }
         co_return false;
     }
     batch.push_back(&message);
@@ -229,6 +238,15 @@ TTask<bool> TPop3Server::FinishJob(const TJob& job, std::vector<const TListed*>&
         co_return false;
     }
     co_return true;
+}
+
+TTask<bool> TPop3Server::SkipJob(const TJob& job)
+{
+    const std::string reply = co_await ReadReply(job.action == Action::Fetch ? "RETR" : "TOP", false);
+    if (IsOk(reply)) {
+        const std::string text = co_await ReadMessageText(*job.message, size_t(kLargestMessage));
+    }
+    co_return false;
 }
 
 TTask<> TPop3Server::Delete(const std::vector<const TListed*>& messages)
@@ -258,17 +276,17 @@ bool TPop3Server::SecureBatch(std::vector<const TListed*>& batch, TFetchedIds& f
         if (!message->id.empty())
             ids.push_back(message->id);
     if (!Client().StoreReceived()) {
-        // They may not be on the disk: better fetched again than lost.
-        fetched.Forget(ids);
+        // They may or may not be on the disk: they stay pending, for the next session to look up in the table.
         Client().ErrorLine("The messages could not be stored; they stay on the server");
         batch.clear();
         try {
             fetched.Save();
         } catch (const TFileError&) {
-            // The identifiers stay recorded; the messages stay on the server all the same.
+            // The marks stay in the file as they were; the messages stay on the server all the same.
         }
         return false;
     }
+    fetched.Settle(ids);
     try {
         fetched.Save();
     } catch (const TFileError& error) {
@@ -278,6 +296,52 @@ bool TPop3Server::SecureBatch(std::vector<const TListed*>& batch, TFetchedIds& f
         return false;
     }
     return true;
+}
+
+bool TPop3Server::MarkAhead(const std::vector<TJob>& jobs, size_t from, TFetchedIds& fetched)
+{
+    if (from < markedUpTo_)
+        return true;
+    markedUpTo_ = std::min(jobs.size(), from + kMarkAhead);
+    std::vector<std::string> ids;
+    for (size_t at = from; at < markedUpTo_; ++at)
+        if (jobs[at].action == Action::Fetch && !jobs[at].message->id.empty())
+            ids.push_back(jobs[at].message->id);
+    try {
+        fetched.MarkPending(ids);
+    } catch (const TFileError& error) {
+        Client().ErrorLine(
+            Concat("The list of fetched messages could not be saved, so the rest stays on the server: ", error.what()));
+        return false;
+    }
+    return true;
+}
+
+void TPop3Server::ResolvePending(TFetchedIds& fetched)
+{
+    if (fetched.Pending().empty())
+        return;
+    std::map<std::string, std::string> byServerId;
+    if (haveIds_)
+        for (const auto& message : listed_)
+            if (fetched.Pending().contains(message.id))
+                byServerId.emplace(ServerId(message), message.id);
+    std::set<std::string> asked;
+    for (const auto& entry : byServerId)
+        asked.insert(entry.first);
+    std::set<std::string> stored;
+    if (!asked.empty())
+        for (const auto& serverId : Client().FindStoredMessages(asked))
+            if (const auto found = byServerId.find(serverId); found != byServerId.end())
+                stored.insert(found->second);
+    Log().Note(Concat(std::to_string(stored.size()), " of ", std::to_string(asked.size()),
+                      " messages of an unfinished session were stored"));
+    fetched.ResolvePending(stored);
+    try {
+        fetched.Save();
+    } catch (const TFileError&) {
+        // The marks stay in the file, and are looked up again next time.
+    }
 }
 
 TTask<bool> TPop3Server::CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched)
@@ -316,8 +380,11 @@ TTask<> TPop3Server::RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched
         Client().StatusLine(
             Concat("Receiving message ", std::to_string(done + 1), " of ", std::to_string(jobs.size())));
         bool taken = false;
+        // Without its mark nothing more is handed over; the replies in flight are read and left.
+        if (going && jobs[done].action == Action::Fetch && !MarkAhead(jobs, done, fetched))
+            going = false;
         try {
-            taken = co_await FinishJob(jobs[done], batch, fetched);
+            taken = going ? co_await FinishJob(jobs[done], batch, fetched) : co_await SkipJob(jobs[done]);
         } catch (const TSessionError&) {
             // The line is gone: what arrived before is forced to the disk all the same, and stays on the server.
             SecureBatch(batch, fetched);
@@ -345,6 +412,8 @@ TTask<> TPop3Server::Run()
     co_await ListMessages();
     TFetchedIds fetched(TFetchedIds::FileFor(settings.loginUserName, settings.receiveHost));
     mailboxKey_ = TFetchedIds::MailboxKey(settings.loginUserName, settings.receiveHost);
+    markedUpTo_ = 0;
+    ResolvePending(fetched);
     marks_.clear();
     if (!settings.headersOnly) {
         TMessHeaderList pending;

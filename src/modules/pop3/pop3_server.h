@@ -45,10 +45,16 @@ private:
     std::vector<TJob> PlanJobs(const TFetchedIds& fetched, std::vector<const TListed*>& deletes) const;
     TTask<> RunJobs(const std::vector<TJob>& jobs, TFetchedIds& fetched);
     TTask<bool> FinishJob(const TJob& job, std::vector<const TListed*>& batch, TFetchedIds& fetched);
+    /// Reads the reply to a job without handing anything over.
+    TTask<bool> SkipJob(const TJob& job);
     size_t PipelineDepth() const;
     TTask<> Delete(const std::vector<const TListed*>& messages);
     /// Has the session force the batch to the disk and saves the fetched list; false when either fails.
     bool SecureBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched);
+    /// Marks the messages from `from` on pending, a stretch at a time, before the first of them is handed over.
+    bool MarkAhead(const std::vector<TJob>& jobs, size_t from, TFetchedIds& fetched);
+    /// Asks the session which messages of an unfinished earlier session it stored.
+    void ResolvePending(TFetchedIds& fetched);
     TTask<bool> CommitBatch(std::vector<const TListed*>& batch, TFetchedIds& fetched);
     TTask<std::string> ReadMessageText(const TListed& message, size_t most);
 
@@ -58,6 +64,7 @@ private:
     bool haveIds_ = false;
     std::string mailboxKey_;
     std::map<std::string, THeaderDisposition> marks_;
+    size_t markedUpTo_ = 0;
 };
 
 } // namespace quillet

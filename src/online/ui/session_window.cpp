@@ -4,8 +4,10 @@
 #include "online/ui/session_commands.h"
 #include "platform/qt_text.h"
 #include "services/config.h"
+#include "services/ui/command_actions.h"
 #include "services/ui/control_id.h"
 #include "services/ui/fonts.h"
+#include "services/ui/icons.h"
 #include "services/ui/main_window.h"
 
 #include <QApplication>
@@ -28,7 +30,8 @@ std::vector<QPointer<TWarningsWindow>>& OpenWarnings()
 
 QColor GetSessionWarningColour()
 {
-    return QColor(0xB0, 0x00, 0x20);
+    // A red that stands out from the background, whichever way round the palette is.
+    return IsDarkPalette() ? QColor(0xFF, 0x6E, 0x6E) : QColor(0xB0, 0x00, 0x20);
 }
 
 TSessionWindow::TSessionWindow(std::unique_ptr<qlClientMail> session, QWidget* parent)
@@ -81,11 +84,19 @@ void TSessionWindow::ShowStatus(TSessionPane pane, const std::string& text, bool
     log_->addItem(ToQ(text));
     if (warning)
         log_->item(log_->count() - 1)->setForeground(GetSessionWarningColour());
-    log_->scrollToBottom();
+    // A hidden log is laid out only when it is shown, not once for every message.
+    if (log_->isVisible())
+        log_->scrollToBottom();
     if (pane == TSessionPane::Send)
         warning ? SetStatusPane1StringColor(text, GetSessionWarningColour()) : SetStatusPane1String(text);
     else
         warning ? SetStatusPane0StringColor(text, GetSessionWarningColour()) : SetStatusPane0String(text);
+}
+
+void TSessionWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    log_->scrollToBottom();
 }
 
 void TSessionWindow::closeEvent(QCloseEvent* event)
@@ -95,6 +106,8 @@ void TSessionWindow::closeEvent(QCloseEvent* event)
         return;
     }
     session_->CleanupWindow();
+    // The stop commands end with the session, and the check and send commands come back.
+    RequestCommandUpdate();
     if (GetSessionHooks().restoreFrameIcon)
         GetSessionHooks().restoreFrameIcon();
     event->accept();

@@ -11,7 +11,7 @@ class QPlainTextEdit;
 
 namespace quillet {
 
-/// The colour of a session's warnings in the status bar.
+/// The colour of a session's warnings in the status bar and the log: a deep red, or a light one on a dark palette.
 QColor GetSessionWarningColour();
 
 /// The window of a session: a log list that the session fills, seen only when Config/ShowLogWin asks for it. It
@@ -32,6 +32,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowStatus(TSessionPane pane, const std::string& text, bool warning);

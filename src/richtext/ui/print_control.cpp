@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -215,6 +216,11 @@ bool RunPrintSetup(QWidget* parent)
     QPrintDialog dialog(&ApplicationPrinter(), parent);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     dialog.setWindowTitle("Print Setup");
+    // The dialog only chooses the printer: its button does not print.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* accept = buttons->button(QDialogButtonBox::Ok))
+            accept->setText(QStringLiteral("OK"));
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

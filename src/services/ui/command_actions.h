@@ -3,6 +3,8 @@
 #include "platform/commands.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <map>
 #include <span>
@@ -25,6 +27,9 @@ struct TMenuItem {
     std::string_view icon = {};
 };
 
+/// The property of each action that holds its command id.
+constexpr char kCommandProperty[] = "command";
+
 /// The one action of each command id. It runs the command in whichever window has the focus, and shows whether that
 /// window can run it now.
 class TCommandActions : public QObject {
@@ -37,15 +42,22 @@ public:
     QAction* Action(Command id);
     QAction* Action(const TMenuItem& item);
 
-    /// Asks every action's command for its state now.
-    void UpdateAll();
+    /// Asks every action's command for its state now, from the widget given, else from the focus.
+    void UpdateAll(QWidget* start = nullptr);
     /// Asks soon, once for many requests: a window calls this when its selection or contents change.
     void RequestUpdate();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TCommandActions();
+    /// The enabled action of the window that the key runs, or null.
+    QAction* KeyOwner(const QKeySequence& key, const QWidget& window) const;
 
     std::map<Command, QAction*> actions_;
+    /// The window whose states the actions show: a menu that took the focus away still runs its command there.
+    QPointer<QWidget> shownFor_;
     bool updateQueued_ = false;
 };
 

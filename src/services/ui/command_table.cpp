@@ -1,6 +1,11 @@
 #include "services/ui/command_table.h"
 
+#include "services/ui/main_window.h"
+
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -59,11 +64,68 @@ const TCommandEntry* TCommandTable::Find(Command id) const
     return found == entries_.end() ? nullptr : found->get();
 }
 
+namespace {
+
+bool IsMenu(const QWidget* widget)
+{
+    return qobject_cast<const QMenu*>(widget) || qobject_cast<const QMenuBar*>(widget);
+}
+
+/// The widget that had the focus before a menu took it for the keyboard.
+QPointer<QWidget>& FocusBeforeMenu()
+{
+    static QPointer<QWidget> before;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+            if (IsMenu(now) && !IsMenu(old))
+                before = old;
+        });
+        return true;
+    }();
+    (void)watching;
+    return before;
+}
+
+} // namespace
+
+bool IsApplicationCommand(Command id)
+{
+    switch (id) {
+    case Command::HelpContents:
+    case Command::HelpUsing:
+    case Command::HelpKeywordSearch:
+    case Command::HelpAbout:
+    case Command::HelpContext:
+    case Command::HowTo:
+    case Command::WhatIs: return true;
+    default: return false;
+    }
+}
+
+QWidget* GetMenuCommandFocus(QWidget* menu)
+{
+    for (QWidget* opener = menu; opener; opener = opener->parentWidget()) {
+        opener = opener->window();
+        if (opener->windowType() != Qt::Popup)
+            return opener->focusWidget() ? opener->focusWidget() : opener;
+    }
+    return nullptr;
+}
+
 QWidget* GetCommandFocus()
 {
-    if (QWidget* focus = QApplication::focusWidget())
+    QWidget* focus = QApplication::focusWidget();
+    // A menu bar that the keyboard walks takes the focus; its commands are those of the widget the user was in.
+    if (qobject_cast<QMenuBar*>(focus)) {
+        if (QWidget* before = FocusBeforeMenu())
+            return before;
+    }
+    if (focus && focus->window()->windowType() != Qt::Popup)
         return focus;
-    return QApplication::activeWindow();
+    if (QWidget* window = QApplication::activeWindow())
+        return window->focusWidget() ? window->focusWidget() : window;
+    // An open menu has the keyboard, but its commands are those of the window it was opened over.
+    return GetMenuCommandFocus(focus ? focus->window() : QApplication::activePopupWidget());
 }
 
 const TCommandEntry* FindCommand(Command id, QWidget* start)
@@ -75,6 +137,11 @@ const TCommandEntry* FindCommand(Command id, QWidget* start)
         }
         if (widget->isWindow())
             break;
+    }
+    // Help belongs to the application, which answers it for every window through the main window.
+    if (IsApplicationCommand(id)) {
+        if (const auto* application = dynamic_cast<const TCommandTarget*>(GetMainWindow()))
+            return application->FindCommand(id);
     }
     return nullptr;
 }

@@ -80,10 +80,17 @@ protected:
     TCommandTable commands_;
 };
 
-/// The widget with the keyboard focus, else the active window; null when the program is not active.
-QWidget* GetCommandFocus();
+/// The help commands, which the application answers in every window.
+bool IsApplicationCommand(Command id);
 
-/// Looks from `start` (by default the command focus) through its parents up to its window.
+/// The widget with the keyboard focus, else the active window; under an open menu, the focus of the window that the
+/// menu was opened over. Null when the program is not active.
+QWidget* GetCommandFocus();
+/// The focus of the window that a menu, or the menu that opened it, belongs to.
+QWidget* GetMenuCommandFocus(QWidget* menu);
+
+/// Looks from `start` (by default the command focus) through its parents up to its window, then for the
+/// application's commands in the main window.
 const TCommandEntry* FindCommand(Command id, QWidget* start = nullptr);
 /// A command that no window answers is disabled.
 TCommandState QueryCommand(Command id, QWidget* start = nullptr);

@@ -26,6 +26,9 @@ public:
     void AddSeparator();
     /// The command with the text, keys and icon of its menu action.
     void AddCommand(Command id);
+    /// The items added until EndSubMenu go into a sub-menu of that title.
+    void BeginSubMenu(std::string_view title);
+    void EndSubMenu();
     void Clear();
     bool IsEmpty() const { return items_.empty(); }
 
@@ -35,11 +38,15 @@ public:
     void Popup(const QPoint& at) const;
 
 private:
+    enum class TKind { Command, Separator, BeginSub, EndSub };
     struct TItem {
         Command id;
         std::string text;
         bool fromMenu = false;
+        TKind kind = TKind::Command;
     };
+
+    void AddAction(QMenu& menu, const TItem& item, QWidget* target) const;
 
     QPointer<QWidget> window_;
     std::vector<TItem> items_;

@@ -386,7 +386,7 @@ TEST_F(AddressBookWindowTest, AddAndEditGoThroughTheAddressDialog)
     TAddressBookTable books;
     const int32_t work = books.NewRecord("Work");
     ASSERT_TRUE(books.Save());
-    WhenModal([](QWidget& modal) {
+    WhenModal([work](QWidget& modal) {
         TAddrBookDlg& window = Window(modal);
         WhenModal([](QWidget& dialog) {
             EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Address");
@@ -407,7 +407,20 @@ TEST_F(AddressBookWindowTest, AddAndEditGoThroughTheAddressDialog)
             Press(dialog, IdOk);
         });
         Press(window, TAddrBookDlg::IdEdit);
-        EXPECT_EQ(window.GetList().GetCount(), 3) << "an address filed under another book leaves the list";
+        EXPECT_EQ(window.GetList().GetCount(), 4) << "All Addresses still lists an address filed under a book";
+        EXPECT_EQ(window.GetList().GetCaretIndex(), 0);
+
+        auto* books = FindControlAs<QComboBox>(window, TAddrBookDlg::IdBooks);
+        books->setCurrentIndex(1);
+        ASSERT_EQ(books->currentData().toInt(), work);
+        ASSERT_EQ(window.GetList().GetCount(), 1);
+        ClickRow(window.GetList(), 0);
+        WhenModal([](QWidget& dialog) {
+            FindControlAs<QComboBox>(dialog, 110)->setCurrentIndex(0);
+            Press(dialog, IdOk);
+        });
+        Press(window, TAddrBookDlg::IdEdit);
+        EXPECT_EQ(window.GetList().GetCount(), 0) << "an address filed under another book leaves that book's list";
         Press(window, IdOk);
     });
     RunSetupAddressBook(tables_);
@@ -416,7 +429,7 @@ TEST_F(AddressBookWindowTest, AddAndEditGoThroughTheAddressDialog)
     const TAddressRecord* ann = table.Find(1);
     ASSERT_NE(ann, nullptr);
     EXPECT_EQ(ann->internet, "ann@example.net");
-    EXPECT_EQ(ann->bookId, work);
+    EXPECT_EQ(ann->bookId, 0);
     EXPECT_EQ(Column(1, addr::kBareInternet), "ann@example.net") << "the lookup key follows the address";
     EXPECT_EQ(LiveRows().size(), 4u);
 }

@@ -1,6 +1,8 @@
 #include "fhtool/ui/col_list_box.h"
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -49,6 +51,21 @@ TEST(ColListBox, KeepsTheWidthsThatTheUserDragsTheHeaderTo)
     box.header()->resizeSection(1, 200);
     EXPECT_EQ(box.GetColumnWidthsText(), "31 201");
     EXPECT_EQ(box.model()->headerData(1, Qt::Horizontal).toString(), "Subject");
+}
+
+TEST(ColListBox, AHeaderShowsThePictureOfItsColumnAndKeepsItWhenAColumnGoesBefore)
+{
+    TColListBox box(nullptr, true);
+    box.InsertColumn(30, -1, "Flag");
+    box.InsertColumn(120, -1, "Subject");
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    box.SetColumnIcon(1, QIcon(picture));
+    box.InsertColumn(20, 0, "");
+    EXPECT_TRUE(box.model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
+    EXPECT_TRUE(box.model()->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull());
+    EXPECT_FALSE(box.model()->headerData(2, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(box.model()->headerData(2, Qt::Horizontal).toString(), "Subject");
 }
 
 TEST(ColListBox, ReadsWidthsSkippingNumbersOfZeroOrLess)

@@ -118,6 +118,26 @@ TEST_F(ToolBars, ABarComesBackWhereItWasAndIsSavedWhenTheFrameCloses)
     EXPECT_THAT(Saved("Online"), testing::EndsWith(" 0"));
 }
 
+TEST_F(ToolBars, BarsRememberedOnOneRowComeBackOnOneRow)
+{
+    // A frame builds its bars either before it is shown or as it is shown; neither has laid them out yet.
+    for (const bool shownFirst : {false, true}) {
+        TQuilletConfig::WriteString(kSection, "Edit", "1 0 19 140 37 1");
+        TQuilletConfig::WriteString(kSection, "Find", "1 140 19 78 37 1");
+        TQuilletConfig::WriteString(kSection, "Online", "1 0 56 109 37 1");
+        frame = std::make_unique<QMainWindow>();
+        frame->setCentralWidget(new QTextEdit);
+        harbour = new TMemHarbor(*frame);
+        if (shownFirst)
+            frame->show();
+        AddBar("Edit");
+        TMemDockableControlBar* find = AddBar("Find");
+        TMemDockableControlBar* online = AddBar("Online");
+        EXPECT_FALSE(frame->toolBarBreak(find)) << shownFirst;
+        EXPECT_TRUE(frame->toolBarBreak(online)) << shownFirst;
+    }
+}
+
 TEST_F(ToolBars, IgnoringPlacementsDocksAtTheDefaultsButStillSaves)
 {
     TQuilletConfig::WriteString(kSection, "Edit", "2 0 0 300 28 1");

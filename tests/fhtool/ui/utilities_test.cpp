@@ -1,6 +1,7 @@
 #include "fhtool/ui/edit_box.h"
 #include "fhtool/ui/shared_utilities.h"
 #include "fhtool/ui/status_panes.h"
+#include "fhtool/ui/tree_item.h"
 #include "fhtool/ui/window_helpers.h"
 #include "platform/qt_text.h"
 #include "platform/utf8.h"
@@ -230,6 +231,36 @@ TEST(WindowHelpers, EdgesAreDrawnAndTakenFromTheRectangle)
     EXPECT_EQ(framed.pixelColor(0, 3), palette.color(QPalette::Button));
     EXPECT_EQ(framed.pixelColor(1, 3), palette.color(QPalette::Light));
     EXPECT_EQ(framed.pixelColor(4, 4), palette.color(QPalette::Base));
+}
+
+TEST(WindowHelpers, APictureStripLosesTheColourOfItsFirstStoredPixel)
+{
+    // Two 4 by 4 pictures on a cyan ground, each with one red pixel; a bitmap file stores the bottom row first.
+    QImage strip(8, 4, QImage::Format_RGB32);
+    strip.fill(Qt::cyan);
+    strip.setPixelColor(1, 1, Qt::red);
+    strip.setPixelColor(6, 2, Qt::red);
+    strip.setPixelColor(7, 0, Qt::blue);
+    EXPECT_EQ(GetBitmapBackgroundColor(strip), QColor(Qt::cyan));
+
+    const QImage painted = MakeBackgroundBitmap(QPixmap::fromImage(strip), Qt::yellow).toImage();
+    EXPECT_EQ(painted.pixelColor(0, 3), QColor(Qt::yellow));
+    EXPECT_EQ(painted.pixelColor(1, 1), QColor(Qt::red));
+
+    const TTreeImages images = TTreeImages::FromStrip(QPixmap::fromImage(strip), QSize(4, 4));
+    ASSERT_EQ(images.icons.size(), 2U);
+    const QImage second = images.icons[1].pixmap(QSize(4, 4)).toImage();
+    EXPECT_EQ(qAlpha(second.pixel(0, 0)), 0);
+    EXPECT_EQ(second.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(second.pixelColor(3, 0), QColor(Qt::blue));
+
+    // A strip that has transparency of its own keeps it as it is.
+    QImage clear(4, 4, QImage::Format_ARGB32);
+    clear.fill(Qt::cyan);
+    clear.setPixelColor(3, 3, Qt::transparent);
+    const QImage kept =
+        TTreeImages::FromStrip(QPixmap::fromImage(clear), QSize(4, 4)).icons[0].pixmap(QSize(4, 4)).toImage();
+    EXPECT_EQ(kept.pixelColor(0, 0), QColor(Qt::cyan));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST_F(Finger, AsksForTheUserAndReportsTheAnswerAsPlainText)
     ASSERT_TRUE(server.Run());
     EXPECT_EQ(peer.Mismatch(), "");
     EXPECT_THAT(server.client.statuses,
-                ElementsAre("Login: ann    Name: Ann", "Plan:[31m red\u00e9", "last line, no break"));
+                ElementsAre("Login: ann    Name: Ann", "Plan: red\u00e9", "last line, no break"));
     EXPECT_THAT(server.client.errors, IsEmpty());
     EXPECT_EQ(server.client.finished, 1);
 }

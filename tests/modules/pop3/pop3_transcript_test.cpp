@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <set>
+
 namespace quillet::testing_modules {
 namespace {
 
@@ -109,36 +112,74 @@ TEST_F(Pop3Transcript, MailLeftOnTheServerIsFetchedOnce)
     EXPECT_THAT(server.client.messages, ElementsAre("Subject: three\r\n"));
 }
 
-TEST_F(Pop3Transcript, AfterAKillWhatWasStoredIsNotFetchedAgain)
+/// The list of fetched messages in the data directory, as it stands on the disk.
+Path FetchedIdsFile(const TScratchHome& home)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(home.GetPath()))
+        if (entry.path().extension() == ".ids")
+            return entry.path();
+    return {};
+}
+
+struct TKillCase {
+    /// The program dies just after this many rows were written, before anything else reaches the disk.
+    size_t rowsWritten;
+    std::vector<std::string> fetchedNext;
+};
+
+class Pop3Kill : public Pop3Transcript, public ::testing::WithParamInterface<TKillCase> {};
+
+TEST_P(Pop3Kill, WhatWasStoredBeforeTheKillIsFetchedNeitherAgainNorNever)
 {
     const std::initializer_list<const char*> listing = {"C: LIST",  "S: +OK",   "S: 1 10",  "S: 2 10",
                                                         "S: 3 10",  "S: .",     "C: UIDL",  "S: +OK",
                                                         "S: 1 aaa", "S: 2 bbb", "S: 3 ccc", "S: ."};
     uint16_t port = 0;
+    std::string onDisk;
+    std::vector<std::string> rows;
     {
         TTranscriptServer peer(
-            Then(Then(Opening("UIDL"), listing), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
-                                                  "S: +OK", "S: Subject: two", "S: .", "S: <silence>"}));
+            Then(Then(Opening("PIPELINING,UIDL"), listing),
+                 {"C: RETR 1", "C: RETR 2", "C: RETR 3", "S: +OK", "S: Subject: one", "S: .", "S: +OK",
+                  "S: Subject: two", "S: .", "S: +OK", "S: Subject: three", "S: .", "S: <silence>"}));
         port = peer.Port();
         TLoadedServer server("pop3");
         Prepare(server, peer);
-        // The program dies after storing the second message, long before the batch is forced to the disk.
         server.client.onMessage = [&] {
-            if (server.client.messages.size() == 2)
-                server->Kill();
+            if (server.client.messages.size() != GetParam().rowsWritten)
+                return;
+            // What a kill leaves: the rows so far, and the list as it was when the last of them was written.
+            onDisk = ReadFile(FetchedIdsFile(home_));
+            rows = server.client.serverIds;
+            server->Kill();
         };
         ASSERT_TRUE(server.Run());
-        ASSERT_EQ(server.client.stores, 0);
     }
-    TTranscriptServer peer(
-        Then(Then(Opening("UIDL"), listing), {"C: RETR 3", "S: +OK", "S: Subject: three", "S: .", "C: QUIT", "S: +OK"}),
-        port);
+    ReplaceFile(FetchedIdsFile(home_), onDisk);
+    // Each row names its message on the server, for the next session to find.
+    ASSERT_EQ(rows.size(), GetParam().rowsWritten);
+    EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size());
+    EXPECT_TRUE(std::ranges::none_of(rows, [](const std::string& id) { return id.empty(); }));
+
+    std::vector<TTranscriptServer::TStep> steps = Then(Opening("UIDL"), listing);
+    for (const auto& number : GetParam().fetchedNext) {
+        const std::string command = Concat("C: RETR ", number);
+        for (const auto& step : Lines({command.c_str(), "S: +OK", "S: Subject: again", "S: ."}))
+            steps.push_back(step);
+    }
+    for (const auto& step : Lines({"C: QUIT", "S: +OK"}))
+        steps.push_back(step);
+    TTranscriptServer peer(steps, port);
     TLoadedServer server("pop3");
     Prepare(server, peer);
+    server.client.storedIds.insert(rows.begin(), rows.end());
     ASSERT_TRUE(server.Run());
     EXPECT_EQ(peer.Mismatch(), "");
-    EXPECT_THAT(server.client.messages, ElementsAre("Subject: three\r\n"));
+    EXPECT_EQ(server.client.messages.size(), GetParam().fetchedNext.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(BetweenRowAndJournal, Pop3Kill,
+                         ::testing::Values(TKillCase{1, {"2", "3"}}, TKillCase{2, {"3"}}, TKillCase{3, {}}));
 
 TEST_F(Pop3Transcript, ADroppedLineCostsNothing)
 {
@@ -191,6 +232,32 @@ TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
     ASSERT_TRUE(server.Run());
     EXPECT_EQ(peer.Mismatch(), "");
     EXPECT_EQ(server.client.messages.size(), 2u);
+}
+
+TEST_F(Pop3Transcript, AMessageTheSessionRefusedIsFetchedAgainWhateverRowItLeft)
+{
+    uint16_t port = 0;
+    {
+        TTranscriptServer peer(
+            Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
+                                                     "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
+        port = peer.Port();
+        TLoadedServer server("pop3");
+        Prepare(server, peer);
+        server.client.takes = 1;
+        ASSERT_TRUE(server.Run());
+        EXPECT_EQ(peer.Mismatch(), "");
+    }
+    // The table keeps the half-written row of the refused message, in the Trash.
+    TTranscriptServer peer(Then(Then(Opening("UIDL"), kTwoListed),
+                                {"C: RETR 2", "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}),
+                           port);
+    TLoadedServer server("pop3");
+    Prepare(server, peer);
+    server.client.storeHoldsAnyRow = true;
+    ASSERT_TRUE(server.Run());
+    EXPECT_EQ(peer.Mismatch(), "");
+    EXPECT_EQ(server.client.messages.size(), 1u);
 }
 
 TEST_F(Pop3Transcript, WhenTheFetchedListCannotBeSavedNothingIsDeleted)

@@ -5,8 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -135,6 +140,101 @@ TEST_F(CommandRouting, MenusFromTablesShowTheStatesOfTheirCommandsWhenTheyOpen)
     EXPECT_FALSE(menu.actions()[3]->isEnabled());
     menu.actions()[0]->trigger();
     EXPECT_FALSE(wrapped);
+
+    // A desktop that hands the focus to the open menu leaves the command to the window the menu was shown for.
+    Q_EMIT menu.aboutToShow();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(GetCommandFocus(), nullptr);
+    menu.actions()[0]->trigger();
+    EXPECT_TRUE(wrapped);
+}
+
+TEST_F(CommandRouting, AMenuWalkedWithTheKeyboardRunsTheCommandsOfTheWindowBefore)
+{
+    window.right->Commands().Add(kFind, [this] { ran.push_back("right find"); });
+    auto* bar = new QMenuBar(&window);
+    window.layout()->setMenuBar(bar);
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    const TMenuItem items[] = {{kFind, "&Find"}, {kWrap, "&Wrap"}};
+    AddMenuItems(*tools, items);
+    window.right->edit->setFocus();
+    GetCommandFocus();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tools));
+    QTest::keyClick(tools, Qt::Key_Down);
+    QTest::qWait(1);
+    EXPECT_EQ(GetCommandFocus(), window.right->edit);
+    EXPECT_TRUE(tools->actions()[0]->isEnabled()) << "the menu shows the states of the menu bar's window";
+    tools->actions()[0]->trigger();
+    EXPECT_THAT(ran, testing::ElementsAre("right find"));
+    tools->close();
+}
+
+TEST_F(CommandRouting, AWindowsAltKeysWinOverMnemonicsOfTheSameLetter)
+{
+    QMainWindow frame;
+    auto* central = new QWidget;
+    auto* vcard = new QCheckBox(QStringLiteral("&Attach vCard"), central);
+    auto* edit = new QLineEdit(central);
+    (new QVBoxLayout(central))->addWidget(edit);
+    central->layout()->addWidget(vcard);
+    frame.setCentralWidget(central);
+    constexpr Command kAttachments = static_cast<Command>(8003);
+    constexpr Command kInsertTemplate = static_cast<Command>(8008);
+    const TMenuItem message[] = {{kAttachments, "&Attachments", "Alt+A"},
+                                 {kInsertTemplate, "Insert Template", "Alt+I"}};
+    AddMenuItems(*frame.menuBar()->addMenu(QStringLiteral("&Message")), message);
+    frame.menuBar()->addMenu(QStringLiteral("&Insert"));
+    auto* target = new TPanel(central);
+    target->Commands().Add(kAttachments, [this] { ran.push_back("attachments"); });
+    target->Commands().Add(kInsertTemplate, [this] { ran.push_back("template"); });
+    central->layout()->addWidget(target);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    target->edit->setFocus();
+    TCommandActions::Get().UpdateAll();
+
+    QTest::keyClick(target->edit, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(target->edit, Qt::Key_I, Qt::AltModifier);
+    EXPECT_THAT(ran, testing::ElementsAre("attachments", "template"));
+    EXPECT_FALSE(vcard->hasFocus());
+    EXPECT_EQ(frame.menuBar()->activeAction(), nullptr);
+}
+
+TEST_F(CommandRouting, AnOpenMenuAndItsSubmenusShowTheStatesOfTheWindowBelowThem)
+{
+    window.left->Commands().Add(kFind, [] {});
+    QMenu menu(&window);
+    QMenu* submenu = menu.addMenu("&Rules");
+    const TMenuItem items[] = {{kFind, "&Find"}};
+    AddMenuItems(*submenu, items);
+    menu.popup(window.mapToGlobal(QPoint(0, 0)));
+    QTest::qWait(1);
+    submenu->popup(window.mapToGlobal(QPoint(20, 20)));
+    submenu->setFocus();
+    QTest::qWait(1);
+    Q_EMIT submenu->aboutToShow();
+    EXPECT_EQ(GetCommandFocus(), window.left->edit);
+    EXPECT_TRUE(submenu->actions()[0]->isEnabled());
+
+    QApplication::setActiveWindow(nullptr); // no window manager made the window active again
+    submenu->clearFocus();
+    EXPECT_EQ(GetCommandFocus(), window.left->edit) << "the menu still belongs to the window";
+}
+
+TEST_F(CommandRouting, AMenuOfAWindowThatIsNotActiveShowsThatWindowsStates)
+{
+    window.Commands().Add(kWrap, [] {});
+    auto* bar = new QWidget(&window);
+    QMenu menu(bar);
+    const TMenuItem items[] = {{kWrap, "&Wrap"}};
+    AddMenuItems(menu, items);
+    QApplication::setActiveWindow(nullptr);
+    window.left->edit->clearFocus();
+    ASSERT_EQ(GetCommandFocus(), nullptr);
+    Q_EMIT menu.aboutToShow();
+    EXPECT_TRUE(menu.actions()[0]->isEnabled());
 }
 
 TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
@@ -150,6 +250,43 @@ TEST_F(CommandRouting, TheRightClickMenuRunsItsCommandsInItsWindow)
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     menu->actions()[0]->trigger();
     EXPECT_THAT(ran, testing::ElementsAre("right delete")) << "although the focus is in the left panel";
+}
+
+TEST_F(CommandRouting, ASubMenuOfTheRightClickMenuHoldsTheItemsBetweenItsEnds)
+{
+    window.right->Commands().Add(kDelete, [this] { ran.push_back("right delete"); });
+    TMixInSpeedMenu speedMenu(*window.right);
+    speedMenu.AddItem(kFind, "Find");
+    speedMenu.BeginSubMenu("More");
+    speedMenu.AddItem(kDelete, "Delete");
+    speedMenu.EndSubMenu();
+    speedMenu.AddItem(kWrap, "Wrap");
+    std::unique_ptr<QMenu> menu(speedMenu.BuildMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 3);
+    QMenu* more = menu->actions()[1]->menu();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->title(), "More");
+    ASSERT_EQ(more->actions().size(), 1);
+    EXPECT_TRUE(more->actions()[0]->isEnabled());
+    more->actions()[0]->trigger();
+    EXPECT_THAT(ran, testing::ElementsAre("right delete"));
+    EXPECT_EQ(menu->actions()[2]->text(), "Wrap");
+}
+
+TEST_F(CommandRouting, TheRightClickMenuOfAListWithHeadersOpensWhereTheMouseIs)
+{
+    QTableWidget table(3, 2);
+    table.setGeometry(100, 100, 300, 200);
+    table.show();
+    TMixInSpeedMenu speedMenu(table);
+    speedMenu.AddItem(kFind, "Find");
+    const QPoint click(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click, table.viewport()->mapToGlobal(click));
+    QApplication::sendEvent(table.viewport(), &event);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->pos(), table.viewport()->mapToGlobal(click)) << "not shifted by the headers";
+    popup->close();
 }
 
 } // namespace
