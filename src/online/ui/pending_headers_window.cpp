@@ -256,7 +256,7 @@ void TViewHeaderList::LoadLines()
         const TMessAction& action = FindHeaderAction(highlightRules_, HeaderOnlyMessage(entry.fields));
         std::string text = HeaderLineText(entry.fields);
         if (action.flags == ActPrefix)
-            text = action.prefix + text;
+            text.insert(0, action.prefix);
         lines_.push_back({std::move(text), action});
     }
     std::vector<int> order(entries.size());
