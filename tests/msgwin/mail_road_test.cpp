@@ -196,7 +196,7 @@ TEST_F(MailRoad, ALetterWithALinkAPictureAndAnAttachmentComesBackWholeAndIsAnswe
     ASSERT_EQ(answers.size(), 2u);
     const auto sentWith = [&](std::string_view subject) {
         for (const std::string& wire : answers)
-            if (const std::string listed = Parts(wire, {"Hello", "Attached text"});
+            if (std::string listed = Parts(wire, {"Hello", "Attached text"});
                 listed.find(Concat("subject ", subject, "\n")) != std::string::npos)
                 return listed;
         return std::string("none with subject ") + std::string(subject);

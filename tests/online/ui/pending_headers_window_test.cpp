@@ -17,7 +17,6 @@ namespace quillet {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing_modules::SpinUntil;
 using testing_modules::TDovecot;
