@@ -416,6 +416,9 @@ void TSkeinSDIFrame::CmNewMessageWizard()
             return false;
         entries = field.GetEntries();
         ResolveRecipientList(tables, entries, addresses, false);
+        // Addresses typed on the picker's page count as much as those chosen from the book.
+        if (const std::string typed(Trim(field.GetLiteral())); !typed.empty())
+            addresses = addresses.empty() ? typed : Concat(addresses, ", ", typed);
         return true;
     };
     if (!RunNewMessageWizard(wizard, this))
