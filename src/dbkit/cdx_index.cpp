@@ -941,8 +941,8 @@ void TCdxIndex::Build(const Path& path, const std::vector<TTagDef>& tags, const 
         });
         std::ranges::sort(entries);
         if (tag.definition->unique != 0) {
-            const auto [first, last] = std::ranges::unique(entries, {}, &TIndexEntry::key);
-            entries.erase(first, last);
+            const auto sameKey = [](const TIndexEntry& a, const TIndexEntry& b) { return a.key == b.key; };
+            entries.erase(std::unique(entries.begin(), entries.end(), sameKey), entries.end());
         }
         const uint32_t root = BuildTree(entries, tag.key.Width(), writer, start);
         WriteHeader(headers.data() + tagHeader(i), root, tag.key.Width(), kOptionsCompact, tag.definition->unique,
