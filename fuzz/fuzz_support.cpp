@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include "platform/prompt.h"
+#include "services/config.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -67,6 +68,7 @@ void Prepare(bool gui)
 
     static TSilentPrompter prompter;
     SetPrompter(&prompter);
+    TConfigBase::Initialize(pattern);
 }
 
 const Path& Home()

@@ -18,7 +18,8 @@ inline std::string_view AsText(const uint8_t* data, size_t size)
 }
 
 /// Makes, once, the application object, a fresh data directory that is also the working directory (removed at
-/// exit), and installs the silent prompter. `gui` asks for a GUI application on the offscreen platform.
+/// exit) with its settings, and installs the silent prompter. `gui` asks for a GUI application on the offscreen
+/// platform.
 void Prepare(bool gui = false);
 
 /// The data directory made by `Prepare`.

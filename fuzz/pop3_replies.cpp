@@ -4,7 +4,6 @@
 #include "fuzz_support.h"
 #include "modules/pop3/pop3_server.h"
 #include "reply_peer.h"
-#include "services/config.h"
 
 #include <filesystem>
 
@@ -13,9 +12,6 @@ using namespace quillet;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Prepare();
-    static const bool configured = (TConfigBase::Initialize(fuzz::Home()), true);
-    (void)configured;
-    static fuzz::TReplyPeer peer;
     if (size == 0)
         return 0;
     // What the last input left: the fetched list and the pending headers.
@@ -23,12 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (entry.path().extension() == ".ids" || entry.path().filename() == "pending.dat")
             std::filesystem::remove(entry.path());
 
-    peer.SetReplies(fuzz::AsText(data + 1, size - 1));
+    fuzz::Peer().SetReplies(fuzz::AsText(data + 1, size - 1));
     fuzz::TTakingClient client;
     TPop3Server server(&client);
-    server.SetLogPath({});
-    server.SetTimeout(std::chrono::milliseconds(2000));
-    server.settings.receiveHost = peer.Address();
+    server.settings.receiveHost = fuzz::Peer().Address();
     server.settings.loginUserName = "ann";
     server.settings.password = "s3cret-word";
     server.settings.removeOffServer = (data[0] & 1) != 0;

@@ -10,7 +10,6 @@
 #include "platform/file.h"
 #include "rules/rules.h"
 #include "rules/spam_rules.h"
-#include "services/config.h"
 #include "services/mess_header_list.h"
 #include "store/account.h"
 #include "store/command_line_args.h"
@@ -119,8 +118,6 @@ void ReadSpamLists(std::string_view bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Prepare();
-    static const bool configured = (TConfigBase::Initialize(fuzz::Home()), true);
-    (void)configured;
     if (size == 0)
         return 0;
     const std::string_view bytes = fuzz::AsText(data + 1, size - 1);

@@ -43,6 +43,13 @@ private:
     std::string replies_;
 };
 
+/// The one peer of the run.
+inline TReplyPeer& Peer()
+{
+    static TReplyPeer peer;
+    return peer;
+}
+
 /// Takes every message and header, and stores every batch.
 class TTakingClient : public qlClientMailBase {
 public:
@@ -57,6 +64,8 @@ public:
 /// Runs the server to its end; a server that outlives `limitMs` is a hang.
 inline void RunToEnd(TMailServerBase& server, int limitMs = 10000)
 {
+    server.SetLogPath({});
+    server.SetTimeout(std::chrono::milliseconds(2000));
     if (!server.Start())
         std::abort();
     QElapsedTimer clock;

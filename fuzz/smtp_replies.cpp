@@ -4,7 +4,6 @@
 #include "fuzz_support.h"
 #include "modules/smtp/smtp_server.h"
 #include "reply_peer.h"
-#include "services/config.h"
 
 using namespace quillet;
 
@@ -20,17 +19,12 @@ constexpr std::string_view kSecond = "From: ann@example.org\r\nTo: dee@example.o
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Prepare();
-    static const bool configured = (TConfigBase::Initialize(fuzz::Home()), true);
-    (void)configured;
-    static fuzz::TReplyPeer peer;
     if (size == 0)
         return 0;
-    peer.SetReplies(fuzz::AsText(data + 1, size - 1));
+    fuzz::Peer().SetReplies(fuzz::AsText(data + 1, size - 1));
     fuzz::TTakingClient client;
     TSmtpServer server(&client);
-    server.SetLogPath({});
-    server.SetTimeout(std::chrono::milliseconds(2000));
-    server.settings.sendHost = peer.Address();
+    server.settings.sendHost = fuzz::Peer().Address();
     server.settings.emailAddress = "Ann <ann@example.org>";
     if ((data[0] & 1) != 0) {
         server.settings.loginUserName = "ann";

@@ -7,7 +7,6 @@
 #include "fhtool/datadic.h"
 #include "fuzz_support.h"
 #include "platform/file.h"
-#include "services/config.h"
 
 #include <string_view>
 
@@ -17,7 +16,6 @@ class TStoreTables {
 public:
     TStoreTables()
     {
-        TConfigBase::Initialize(Home());
         ReplaceFile(Home() / "DATADIC.INI", ReadFile(Path(QUILLET_RESOURCES) / "DATADIC.INI"));
         dictionary_.Reset(0);
     }
