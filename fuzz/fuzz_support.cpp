@@ -56,6 +56,8 @@ void Prepare(bool gui)
     setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The peers speak plain text; a bundle named here would be read again for every connection.
+    unsetenv("SSL_CERT_FILE");
     std::filesystem::current_path(pattern);
 
     static int argc = 1;
