@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::TStoreTables::Empty(tables.addr);
     fuzz::TStoreTables::Empty(tables.groupItems);
     const Path file = fuzz::FreshDirectory("import") / "addresses.txt";
-    ReplaceFile(file, fuzz::AsText(data + 1, size - 1));
+    fuzz::WriteInput(file, fuzz::AsText(data + 1, size - 1));
     switch (data[0] % 3) {
     case 0: ImportEudoraAddressBook(tables, file); break;
     case 1: ImportVCardAddresses(tables, file); break;

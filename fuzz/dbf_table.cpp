@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t end = input.find(kFileMark);
         const std::string_view bytes = input.substr(0, end);
         if (!bytes.empty() || end != std::string_view::npos)
-            ReplaceFile(Path(path.native() + extension), bytes);
+            fuzz::WriteInput(Path(path.native() + extension), bytes);
         input.remove_prefix(end == std::string_view::npos ? input.size() : end + kFileMark.size());
     }
     try {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,14 @@ void Prepare(bool gui)
 const Path& Home()
 {
     return HomePath();
+}
+
+void WriteInput(const Path& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush())
+        std::abort();
 }
 
 const Path& FreshDirectory(std::string_view name)

@@ -25,6 +25,9 @@ void Prepare(bool gui = false);
 /// The data directory made by `Prepare`.
 const Path& Home();
 
+/// Writes an input's file as it stands, without forcing it to the disk, which would slow every run.
+void WriteInput(const Path& path, std::string_view bytes);
+
 /// A directory inside the data directory that is emptied on every call, for the files of one input.
 const Path& FreshDirectory(std::string_view name);
 

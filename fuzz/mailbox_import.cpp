@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::TStoreTables::Empty(mess);
     TMimeObject::SetDownloadDirectory(fuzz::FreshDirectory("downloads"));
     const Path file = fuzz::FreshDirectory("import") / "mailbox";
-    ReplaceFile(file, fuzz::AsText(data + 1, size - 1));
+    fuzz::WriteInput(file, fuzz::AsText(data + 1, size - 1));
     switch (data[0] % 3) {
     case 0: ImportRfc822File(mess, file, true); break;
     case 1: ImportEudoraMailbox(mess, file); break;

@@ -77,7 +77,7 @@ void ReadObject(std::string_view bytes)
 void ReadPending(std::string_view bytes)
 {
     const Path path = fuzz::FreshDirectory("pending") / "pending.dat";
-    ReplaceFile(path, bytes);
+    fuzz::WriteInput(path, bytes);
     TMessHeaderList list(path);
     list.Load();
     if (!list.Save())
@@ -91,7 +91,7 @@ void ReadPending(std::string_view bytes)
 void ReadTemplate(std::string_view bytes)
 {
     const Path path = fuzz::FreshDirectory("templates") / "TMPL0001.TPL";
-    ReplaceFile(path, bytes);
+    fuzz::WriteInput(path, bytes);
     TMessTemplate stored;
     if (!stored.ReadFile(path))
         return;
@@ -108,7 +108,7 @@ void ReadSpamLists(std::string_view bytes)
 {
     for (const std::string_view name : {TSpamRules::kAllowSendersFile, TSpamRules::kAllowSubjectsFile,
                                         TSpamRules::kBlockSendersFile, TSpamRules::kBlockSubjectsFile})
-        ReplaceFile(fuzz::Home() / name, bytes);
+        fuzz::WriteInput(fuzz::Home() / name, bytes);
     TSpamRules rules;
     rules.Load();
 }
