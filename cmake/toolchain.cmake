@@ -3,6 +3,7 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
+option(QUILLET_FUZZ "Build the fuzz targets for libFuzzer (needs clang and the fuzz preset's flags)" OFF)
 
 # One code model for programs, libraries and modules, so that they can share precompiled headers.
 add_compile_options(-fPIC -fno-semantic-interposition -Wall -Wextra -Wno-missing-field-initializers -Werror)
@@ -10,6 +11,10 @@ add_compile_definitions(QT_NO_KEYWORDS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 raises these inside std::string and std::optional when it optimises, where nothing is wrong.
   add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
+if(QUILLET_FUZZ)
+  # clang warns of things that gcc, which keeps the warnings fatal, does not; the fuzz build only reports them.
+  add_compile_options(-Wno-error)
 endif()
 
 find_program(CCACHE ccache)

@@ -4,6 +4,9 @@
 #include "platform/text.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace quillet {
 namespace {
 
@@ -160,14 +163,15 @@ void THTMLParser_TX::Font(const THTMLTag& tag)
     PushFont();
     if (tag.HasAttribute("SIZE")) {
         const std::string value(Trim(tag.GetAttribute("SIZE"), "\"' "));
-        int size = baseFontSize_;
+        // Wide enough for any two ints; sizes outside 1 to 7 all mean the base size.
+        int64_t size = baseFontSize_;
         if (value.size() < 2)
             size = ParseInt(value);
         else if (value.front() == '+')
             size += ParseInt(value.substr(1));
         else if (value.front() == '-')
             size -= ParseInt(value.substr(1));
-        Size().Set(PointsForHtmlSize(size, Externals().defaultSize));
+        Size().Set(PointsForHtmlSize(static_cast<int>(std::clamp<int64_t>(size, 0, 8)), Externals().defaultSize));
     }
     if (tag.HasAttribute("FACE")) {
         const std::string face(Trim(tag.GetAttribute("FACE"), "\""));

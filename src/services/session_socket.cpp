@@ -19,7 +19,9 @@ constexpr size_t kReadChunk = 256 * 1024;
 QSslConfiguration TrustedConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    // The system's list is read once: reading it takes longer than a whole session on a fast server.
+    static const QList<QSslCertificate> systemAuthorities = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> authorities = systemAuthorities;
     if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
         authorities += QSslCertificate::fromPath(QString::fromLocal8Bit(file), QSsl::Pem);
     configuration.setCaCertificates(authorities);

@@ -108,6 +108,12 @@ TEST_F(HTMLTest, FontsHeadingsAndStyles)
     const std::string based = Convert("<basefont size=5><font size=+1>x</font><font size=-3>y</font>");
     EXPECT_EQ(LookOf(based, "x").points, 22);
     EXPECT_EQ(LookOf(based, "y").points, 10);
+    // Sizes past the range of an int fall back to the base size instead of overflowing.
+    const std::string huge = Convert("<font size=+6666666666>r</font><basefont size=2147483647><font size=+1>s</font>"
+                                     "<basefont size=-2147483648><font size=-9>t</font>");
+    EXPECT_EQ(LookOf(huge, "r").points, 12);
+    EXPECT_EQ(LookOf(huge, "s").points, 12);
+    EXPECT_EQ(LookOf(huge, "t").points, 12);
     EXPECT_EQ(LookOf(doc, "p").baseline, 60);
     EXPECT_EQ(LookOf(doc, "q").baseline, 0);
 }

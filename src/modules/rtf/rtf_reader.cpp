@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillet {

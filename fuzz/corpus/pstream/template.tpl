@@ -1,0 +1,3 @@
+	Reply
+Re: $S
+Dear $F,
