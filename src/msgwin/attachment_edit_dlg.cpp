@@ -98,17 +98,7 @@ TAttachEditDlg::TAttachEditDlg(QWidget* parent, TQuilAttachments& attachments)
     SetControlHelpText(*box->button(QDialogButtonBox::Help), "Help");
     box->button(QDialogButtonBox::Ok)->setAutoDefault(false);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(edit);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(list_, 1);
-    row->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row, 1);
-    layout->addWidget(box);
+    LayOutListWithButtons(*this, list_, {add, edit, remove}, box);
 }
 
 void TAttachEditDlg::SetupWindow()

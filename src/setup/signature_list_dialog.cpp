@@ -71,17 +71,8 @@ TSignatureListDialog::TSignatureListDialog(QWidget* parent, TSignatureSource& so
     };
     connect(list_, &QListWidget::currentRowChanged, this, updateButtons);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(edit);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(list_, 1);
-    row->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row, 1);
-    layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    LayOutListWithButtons(*this, list_, {add, edit, remove},
+                          MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
     Refill(entries_.empty() ? -1 : 0);
     updateButtons();
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -169,6 +170,20 @@ void TDialog::UpdateControls()
 void TDialog::ShowHelp()
 {
     ShowHelpTopic(this, helpTopic_);
+}
+
+void LayOutListWithButtons(QWidget& dialog, QWidget* list, std::initializer_list<QWidget*> buttons, QWidget* buttonBox)
+{
+    auto* column = new QVBoxLayout;
+    for (QWidget* button : buttons)
+        column->addWidget(button);
+    column->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(list, 1);
+    row->addLayout(column);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(row, 1);
+    layout->addWidget(buttonBox);
 }
 
 } // namespace quillet

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,5 +95,8 @@ private:
     bool setUp_ = false;
     QTimer* idle_;
 };
+
+/// Lays a dialog out as a list with a column of buttons on its right, and the button box below both.
+void LayOutListWithButtons(QWidget& dialog, QWidget* list, std::initializer_list<QWidget*> buttons, QWidget* buttonBox);
 
 } // namespace quillet

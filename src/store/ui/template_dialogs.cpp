@@ -149,17 +149,8 @@ TTemplateListDlg::TTemplateListDlg(QWidget* parent, TMessTemplateList& templates
     EnableIf(kEditId, [this] { return HasSelection(); });
     EnableIf(kDeleteId, [this] { return HasSelection(); });
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(edit);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(list_, 1);
-    row->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row, 1);
-    layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
+    LayOutListWithButtons(*this, list_, {add, edit, remove},
+                          MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
 }
 
 TTemplateListDlg::~TTemplateListDlg()
