@@ -37,19 +37,31 @@ TQuilMessage Message(int number)
     return message;
 }
 
+/// A new data directory with the shipped definitions, the system cabinets and an empty message table.
+struct TEmptyStore {
+    TScratchHome home;
+    DataDictionary dictionary;
+    TFilingCabinetTable cabinets;
+
+    TEmptyStore()
+    {
+        ReplaceFile("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
+        dictionary.Reset(0);
+        cabinets.AddSystemCabinets();
+    }
+    ~TEmptyStore() { dictionary.CloseAllTables(); }
+
+    Data4 OpenMessages() { return dictionary.Open("MESS", false, true); }
+};
+
 /// Appends 4 KB messages up to 100,000 stored, and tells the rate of the first and of the last ten thousand.
 void BM_AppendMessages(benchmark::State& state)
 {
     for (auto _ : state) {
-        const TScratchHome home;
-        ReplaceFile("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
-        DataDictionary dictionary;
-        dictionary.Reset(0);
-        TFilingCabinetTable cabinets;
-        cabinets.AddSystemCabinets();
+        TEmptyStore store;
         {
-            Data4Mess mess(dictionary.Open("MESS", false, true), &cabinets);
-            const TCabinetSaveBatch batch(cabinets);
+            Data4Mess mess(store.OpenMessages(), &store.cabinets);
+            const TCabinetSaveBatch batch(store.cabinets);
             std::vector<double> rates;
             for (int done = 0; done < kStored; done += kBatch) {
                 const auto start = std::chrono::steady_clock::now();
@@ -65,7 +77,6 @@ void BM_AppendMessages(benchmark::State& state)
             state.counters["last_per_s"] = rates.back();
             state.counters["slowest_per_s"] = *std::min_element(rates.begin(), rates.end());
         }
-        dictionary.CloseAllTables();
     }
 }
 BENCHMARK(BM_AppendMessages)->Iterations(1)->Unit(benchmark::kSecond);
@@ -73,15 +84,10 @@ BENCHMARK(BM_AppendMessages)->Iterations(1)->Unit(benchmark::kSecond);
 /// Reads rows back, bodies left in the file.
 void BM_ReadMessages(benchmark::State& state)
 {
-    const TScratchHome home;
-    ReplaceFile("DATADIC.INI", ReadFile(TestFile("../resources/DATADIC.INI")));
-    DataDictionary dictionary;
-    dictionary.Reset(0);
-    TFilingCabinetTable cabinets;
-    cabinets.AddSystemCabinets();
-    Data4Mess mess(dictionary.Open("MESS", false, true), &cabinets);
+    TEmptyStore store;
+    Data4Mess mess(store.OpenMessages(), &store.cabinets);
     {
-        const TCabinetSaveBatch batch(cabinets);
+        const TCabinetSaveBatch batch(store.cabinets);
         for (int i = 0; i < 2000; ++i) {
             TQuilMessage message = Message(i);
             mess.AppendMessage(message, true);

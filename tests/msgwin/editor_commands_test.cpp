@@ -209,27 +209,10 @@ TEST_F(EditorTest, ATemplateGoesInAtTheCaretAndFillsOnlyAnEmptySubject)
 
 TEST_F(EditorTest, AFormattedMessageWithALinkAPictureAndAnAttachmentGoesOutWithEveryPart)
 {
-    const Path picture = home_ / "red.png";
-    QImage red(8, 6, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(QString::fromStdString(picture.string())));
-    const Path notes = home_.Write("notes.txt", "Attached text\n");
-    TEMailEditDlg& editor = Edit(-1, -1);
-    TTX& body = *editor.GetTextControl();
-    editor.findChild<TEditBox*>("to")->SetText("bob@example.com");
-    body.ReplaceSel("Hello ");
-    body.SetSelStyle(kStyleBold, true);
-    body.ReplaceSel("bold");
-    body.SetSelStyle(kStyleBold, false);
-    body.ReplaceSel(" world, see ");
-    editor.InsertLink("https://example.org/", "our site");
-    body.ReplaceSel(". ");
-    ASSERT_TRUE(body.InsertPictureFile(picture, true));
-    editor.Message().AttachFile(notes.string());
-    editor.CmQueue();
-    ASSERT_GE(editor.GetRecordNumber(), 1);
+    const int32_t record = QueueFormattedLetter("bob@example.com");
+    ASSERT_GE(record, 1);
 
-    TQuilMessage queued = Row(editor.GetRecordNumber());
+    TQuilMessage queued = Row(record);
     std::unique_ptr<TMimeObject> tree;
     BuildMimeParts(tree, queued, 4);
     ASSERT_TRUE(tree);

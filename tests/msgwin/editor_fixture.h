@@ -2,6 +2,7 @@
 
 // What the editor tests share: open tables, one account, and editors made as the program makes them.
 
+#include "fhtool/ui/edit_box.h"
 #include "msgwin/edit_frame.h"
 #include "msgwin/mail_edit_dlg.h"
 #include "richtext/ui/tx_control.h"
@@ -11,6 +12,7 @@
 #include "store/skein_fixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 
 #include <memory>
@@ -47,6 +49,33 @@ protected:
         frame->show();
         QApplication::processEvents();
         return *editor;
+    }
+
+    /// Writes and queues a letter with bold text, a link, an 8x6 red picture and the attached file "notes.txt", to
+    /// the address; gives the queued row.
+    int32_t QueueFormattedLetter(std::string_view to, std::string_view subject = {})
+    {
+        const Path picture = home_ / "red.png";
+        QImage red(8, 6, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        EXPECT_TRUE(red.save(QString::fromStdString(picture.string())));
+        const Path notes = home_.Write("notes.txt", "Attached text\n");
+        TEMailEditDlg& editor = Edit(-1, -1);
+        TTX& body = *editor.GetTextControl();
+        editor.findChild<TEditBox*>("to")->SetText(to);
+        if (!subject.empty())
+            editor.findChild<TEditBox*>("subject")->SetText(subject);
+        body.ReplaceSel("Hello ");
+        body.SetSelStyle(kStyleBold, true);
+        body.ReplaceSel("bold");
+        body.SetSelStyle(kStyleBold, false);
+        body.ReplaceSel(" world, see ");
+        editor.InsertLink("https://example.org/", "our site");
+        body.ReplaceSel(". ");
+        EXPECT_TRUE(body.InsertPictureFile(picture, true));
+        editor.Message().AttachFile(notes.string());
+        editor.CmQueue();
+        return editor.GetRecordNumber();
     }
 
     /// Types at the end of the body, as the user would.

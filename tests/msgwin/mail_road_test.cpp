@@ -127,27 +127,7 @@ TEST_F(MailRoad, ALetterWithALinkAPictureAndAnAttachmentComesBackWholeAndIsAnswe
 {
     TQuilletConfig::WriteInt("Config", "QuoteStyle", 1);
     TQuilletConfig::WriteString("Config", "QuoteChar", ">");
-    const Path picture = home_ / "red.png";
-    QImage red(8, 6, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(QString::fromStdString(picture.string())));
-    const Path notes = home_.Write("notes.txt", "Attached text\n");
-
-    TEMailEditDlg& editor = Edit(-1, -1);
-    TTX& body = *editor.GetTextControl();
-    editor.findChild<TEditBox*>("to")->SetText("ann@example.org");
-    editor.findChild<TEditBox*>("subject")->SetText("Road test");
-    body.ReplaceSel("Hello ");
-    body.SetSelStyle(kStyleBold, true);
-    body.ReplaceSel("bold");
-    body.SetSelStyle(kStyleBold, false);
-    body.ReplaceSel(" world, see ");
-    editor.InsertLink("https://example.org/", "our site");
-    body.ReplaceSel(". ");
-    ASSERT_TRUE(body.InsertPictureFile(picture, true));
-    editor.Message().AttachFile(notes.string());
-    editor.CmQueue();
-    ASSERT_GE(editor.GetRecordNumber(), 1);
+    ASSERT_GE(QueueFormattedLetter("ann@example.org", "Road test"), 1);
 
     const std::vector<std::string> sent = SendOutBox();
     ASSERT_EQ(sent.size(), 1u);
