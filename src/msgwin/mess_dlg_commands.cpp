@@ -138,6 +138,9 @@ void TMessDlg::OpenReplyEditor(bool forwardQuote)
         if (!editor || !frame)
             return;
         Data4Mess& table = skein_.GetMessageTable();
+        // An answer is written in the kind of text it answers.
+        if (forwardQuote || incoming_)
+            editor->SetSendRich(txBody_);
         if (forwardQuote) {
             editor->SetupMessage(record_, -1, TEMailEditDlg::kForwardFlag, false);
             editor->Message().SetBodyString("");
@@ -180,6 +183,7 @@ void TMessDlg::CmForward()
     TEMailEditDlg* editor = CreateMailEditWindow(main, &frame);
     if (!editor || !frame)
         return;
+    editor->SetSendRich(txBody_);
     editor->SetupMessage(record_, -1, TEMailEditDlg::kForwardFlag, false);
     frame->show();
 }
