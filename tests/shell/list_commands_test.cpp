@@ -8,10 +8,13 @@
 #include "rules/rules.h"
 #include "services/notifier.h"
 #include "services/ui/command_table.h"
+#include "services/ui/control_id.h"
+#include "services/ui/help.h"
 #include "shell/browse_child.h"
 #include "shell/find_dialog.h"
 #include "shell/frame.h"
 #include "shell/frame_menu.h"
+#include "shell/help_topics.h"
 #include "shell/mess_list_source.h"
 #include "shell/mess_list_win.h"
 #include "shell/panes.h"
@@ -363,6 +366,21 @@ TEST_F(FindTest, StepModeMovesToEachMatchAndSaysWhenThereIsNoMore)
     EXPECT_EQ(TQuilletConfig::GetString("Find", "Text"), "LUNCH");
     EXPECT_EQ(TQuilletConfig::GetInt("Find", "All", 1), 0);
     EXPECT_EQ(TQuilletConfig::GetInt("Find", "Other", 0), 1);
+}
+
+TEST_F(FindTest, HelpOpensThePageOnFinding)
+{
+    std::vector<int> shown;
+    SetHelpHandler([&shown](QWidget*, int topic) { shown.push_back(topic); });
+    Build();
+    TMessFindDialog& dialog = OpenFind();
+    auto* help = FindControlAs<QPushButton>(dialog, IdHelp);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isEnabled());
+    help->click();
+    EXPECT_THAT(shown, ElementsAre(kHelpFind));
+    SetHelpHandler({});
+    dialog.close();
 }
 
 TEST_F(FindTest, BatchModeOpensTheMatchesInASearchWindow)
