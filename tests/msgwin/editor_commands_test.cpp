@@ -5,6 +5,8 @@
 #include "msgwin/mess_properties_dlg.h"
 #include "platform/file.h"
 #include "richtext/tx_format.h"
+#include "services/notifier.h"
+#include "services/ui/command_table.h"
 #include "store/message_to_mime.h"
 #include "store/templates.h"
 #include "support/ui/modal.h"
@@ -13,8 +15,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QUrl>
 
 namespace quillet {
 
@@ -249,6 +253,37 @@ TEST_F(EditorTest, RotThirteenNeedsASelectionAndTurnsOnlyIt)
     EXPECT_TRUE(rot13->Query().enabled);
     rot13->Run();
     EXPECT_EQ(editor.GetTextControl()->GetText(), "Keep Ghea");
+}
+
+TEST_F(EditorTest, ParentMessageAsksForTheRepliedRowOnlyInAReply)
+{
+    const int32_t parent = AddIncoming("Plans", "bob@example.org");
+    TEMailEditDlg& fresh = Edit(-1, -1);
+    EXPECT_FALSE(QueryCommand(Command::ParentMessage, &fresh).enabled);
+    TEMailEditDlg& reply = Edit(parent, -1);
+    ASSERT_TRUE(QueryCommand(Command::ParentMessage, &reply).enabled);
+    QWidget list;
+    std::vector<int32_t> asked;
+    TWindowNotifier::AddWindow(&list, Notice::RaiseForRecord,
+                               [&asked](const TNotice& notice) { asked.push_back(notice.value); });
+    EXPECT_TRUE(DispatchCommand(Command::ParentMessage, &reply));
+    TWindowNotifier::RemoveWindow(&list, Notice::RaiseForRecord);
+    EXPECT_THAT(asked, testing::ElementsAre(parent));
+}
+
+TEST_F(EditorTest, FilesDroppedOnTheEditorBecomeAttachments)
+{
+    const Path notes = home_.Write("notes.txt", "Attached text\n");
+    TEMailEditDlg& editor = Edit(-1, -1);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(notes.string()))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &drop);
+    ASSERT_EQ(editor.Message().Attachments().GetCount(), 1u);
+    EXPECT_EQ(editor.Message().Attachments().At(0).file, notes.string());
 }
 
 } // namespace quillet
