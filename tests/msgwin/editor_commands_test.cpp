@@ -9,12 +9,14 @@
 #include "services/ui/command_table.h"
 #include "store/message_to_mime.h"
 #include "store/templates.h"
+#include "support/ui/controls.h"
 #include "support/ui/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTextCursor>
@@ -49,6 +51,45 @@ TEST_F(EditorTest, ExpandingMovesKnownNamesIntoTheBookListAndLeavesAddressesAndU
     EXPECT_EQ(editor.Message().To().GetLiteral(), "bob@example.org, nobody-known");
     EXPECT_EQ(editor.Message().To().GetEntries(), carol);
     EXPECT_NE(editor.findChild<TStaticBox*>("toEntries")->GetText().find("carol@example.org"), std::string::npos);
+}
+
+TEST_F(EditorTest, ANameOfSeveralEntriesIsExpandedToTheOneChosenAndStaysTypedWhenNoneIs)
+{
+    AddAddress(skein_.GetAddressTable(), "Carol", "carol@work.example.org");
+    AddAddress(skein_.GetAddressTable(), "Carol", "carol@home.example.org");
+    TEMailEditDlg& editor = Edit(-1, -1);
+    TEditBox& to = *editor.findChild<TEditBox*>("to");
+    std::vector<std::string> offered;
+    const auto choose = [&offered](bool second) {
+        WhenModal([&offered, second](QWidget& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Choose Address");
+            for (QListWidget* list : dialog.findChildren<QListWidget*>()) {
+                if (!list->isVisible())
+                    continue;
+                for (int row = 0; row < list->count(); ++row)
+                    offered.push_back(list->item(row)->text().toStdString());
+                list->setCurrentRow(second ? 1 : 0);
+            }
+            if (second)
+                Click(dialog, IdOk);
+            else
+                Click(dialog, IdCancel);
+        });
+    };
+    to.SetText("carol");
+    choose(false);
+    editor.FindCommand(Command::ExpandAddresses)->Run();
+    EXPECT_EQ(to.GetText(), "carol") << "no choice leaves the name as typed";
+    EXPECT_EQ(offered.size(), 2u);
+    EXPECT_THAT(offered, testing::Each(testing::StartsWith("Carol, carol@")));
+
+    to.SetText("carol");
+    choose(true);
+    editor.FindCommand(Command::ExpandAddresses)->Run();
+    EXPECT_EQ(to.GetText(), "");
+    ASSERT_EQ(offered.size(), 4u);
+    std::string shown = editor.findChild<TStaticBox*>("toEntries")->GetText();
+    EXPECT_NE(shown.find(offered[3].substr(std::string_view("Carol, ").size())), std::string::npos) << shown;
 }
 
 TEST_F(EditorTest, LinksToAddressesAndPlacesShowAsLinksAndRemovingOneKeepsItsText)
