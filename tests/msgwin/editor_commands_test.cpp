@@ -9,6 +9,7 @@
 #include "services/ui/command_table.h"
 #include "store/message_to_mime.h"
 #include "store/templates.h"
+#include "store/text_macros.h"
 #include "support/ui/controls.h"
 #include "support/ui/modal.h"
 
@@ -325,6 +326,18 @@ TEST_F(EditorTest, FilesDroppedOnTheEditorBecomeAttachments)
     QApplication::sendEvent(&editor, &drop);
     ASSERT_EQ(editor.Message().Attachments().GetCount(), 1u);
     EXPECT_EQ(editor.Message().Attachments().At(0).file, notes.string());
+}
+
+TEST_F(EditorTest, DateTimeGoesInAtTheCaret)
+{
+    TEMailEditDlg& editor = Edit(-1, -1);
+    TTX& body = *editor.GetTextControl();
+    body.ReplaceSel("Written ");
+    const std::string before = ExpandTextMacros("$D $T", -1);
+    ASSERT_TRUE(DispatchCommand(Command::InsertDateTime, &editor));
+    const std::string after = ExpandTextMacros("$D $T", -1);
+    EXPECT_THAT(body.GetText(), testing::AnyOf("Written " + before, "Written " + after));
+    EXPECT_TRUE(editor.IsModified());
 }
 
 } // namespace quillet
