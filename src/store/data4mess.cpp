@@ -95,6 +95,14 @@ void Notify(Notice notice, Audience audience, int32_t value)
     TDBWin::NotifyChange(notice, audience, value);
 }
 
+// What a read gives when there is no current row.
+void ClearRowColumns(TMessRowIdentity& identity, TMessRowState& state)
+{
+    identity.ClearIdentity(TTime::Now());
+    identity.SetNet("INT");
+    state = {};
+}
+
 } // namespace
 
 void SetMessListCacheHooks(std::function<void()> flush, std::function<void(int32_t record)> invalidate)
@@ -313,19 +321,24 @@ void Data4Mess::WipeMemo(const TMemoLocation& location)
     }
 }
 
+void Data4Mess::ReadRowColumns(TMessRowIdentity& identity, TMessRowState& state)
+{
+    identity.SetRecordNumber(RecordNumber());
+    identity.SetId(FieldByName("ID").GetText());
+    identity.SetParentId(FieldByName("PARENTID").GetText());
+    identity.SetNet(FieldByName("NET").GetText());
+    identity.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
+    identity.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
+    state.type = FieldByName("TYPE").GetInt();
+    state.flags = RowFlags();
+    state.cabinetCode = GetCode();
+    state.read = FieldByName("READ").IsTrue();
+}
+
 void Data4Mess::ReadColumns(TQuilMessage& message)
 {
     TMessProperties& properties = message.Properties();
-    message.SetRecordNumber(RecordNumber());
-    message.SetId(FieldByName("ID").GetText());
-    message.SetParentId(FieldByName("PARENTID").GetText());
-    message.SetNet(FieldByName("NET").GetText());
-    properties.type = FieldByName("TYPE").GetInt();
-    properties.flags = RowFlags();
-    properties.cabinetCode = GetCode();
-    message.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
-    message.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
-    properties.read = FieldByName("READ").IsTrue();
+    ReadRowColumns(message, properties);
     if (properties.IsOutgoing()) {
         const bool read = properties.read;
         FixSentState(message);
@@ -390,17 +403,7 @@ bool Data4Mess::ReadBodyStream(TQuilMessage& message, bool loadBody)
 bool Data4Mess::ReadMessage(TQuilMessage& message)
 {
     if (!HasCurrentRow()) {
-        message.SetRecordNumber(TQuilMessage::kNoRecord);
-        message.SetId({});
-        message.SetParentId({});
-        message.SetNet("INT");
-        TMessProperties& properties = message.Properties();
-        properties.type = 0;
-        properties.flags = 0;
-        properties.cabinetCode.clear();
-        properties.read = false;
-        message.SetSentTime(TTime::Now());
-        message.SetReceivedTime(TTime::Now());
+        ClearRowColumns(message, message.Properties());
         return false;
     }
     ReadColumns(message);
@@ -437,28 +440,10 @@ bool Data4Mess::ConvertOldRow(TQuilMessage& message)
 bool Data4Mess::ReadRowToMessData(TMessData& data)
 {
     if (!HasCurrentRow()) {
-        data.SetRecordNumber(-1);
-        data.SetId({});
-        data.SetParentId({});
-        data.SetNet("INT");
-        data.SetType(0);
-        data.SetFlags(0);
-        data.SetCabinetCode({});
-        data.SetSentTime(TTime::Now());
-        data.SetReceivedTime(TTime::Now());
-        data.SetRead(false);
+        ClearRowColumns(data, data.GetRowState());
         return false;
     }
-    data.SetRecordNumber(RecordNumber());
-    data.SetId(FieldByName("ID").GetText());
-    data.SetParentId(FieldByName("PARENTID").GetText());
-    data.SetNet(FieldByName("NET").GetText());
-    data.SetType(FieldByName("TYPE").GetInt());
-    data.SetFlags(RowFlags());
-    data.SetCabinetCode(GetCode());
-    data.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
-    data.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
-    data.SetRead(FieldByName("READ").IsTrue());
+    ReadRowColumns(data, data.GetRowState());
     return true;
 }
 

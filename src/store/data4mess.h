@@ -13,7 +13,9 @@ namespace quillet {
 
 class TFilingCabinetTable;
 class TMessData;
+class TMessRowIdentity;
 class TQuilMessage;
+struct TMessRowState;
 
 /// The current version of the BODY memo's stream.
 constexpr int32_t kMessBodyVersion = 14;
@@ -92,6 +94,8 @@ private:
     void FileMessage(TQuilMessage& message);
     void WriteColumns(const TQuilMessage& message);
     void WriteBody(const TQuilMessage& message);
+    /// The current row's identity and state columns.
+    void ReadRowColumns(TMessRowIdentity& identity, TMessRowState& state);
     void ReadColumns(TQuilMessage& message);
     void ReadFields(TQuilMessage& message);
     /// With `loadBody` the body's bytes are read into memory rather than left in the file.
