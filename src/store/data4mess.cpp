@@ -14,9 +14,6 @@
 #include "store/mess_streams.h"
 #include "store/quil_message.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <cstring>
 #include <utility>
 
@@ -144,7 +141,6 @@ Data4Mess::Data4Mess(const Data4& table, TFilingCabinetTable* cabinets) : Data4(
 
 Data4Mess::~Data4Mess()
 {
-    *self_ = nullptr;
     if (GetMessCacheTable() == this) {
         CloseMessCache();
         SetMessCacheTable(nullptr);
@@ -155,27 +151,8 @@ bool Data4Mess::CommitRow()
 {
     if (FlushData() != 0)
         return false;
-    RequestIndexFlush();
+    indexFlush_.Request();
     return true;
-}
-
-void Data4Mess::RequestIndexFlush()
-{
-    if (!QCoreApplication::instance()) {
-        Flush();
-        return;
-    }
-    if (std::exchange(indexFlushQueued_, true))
-        return;
-    std::weak_ptr<Data4Mess*> self = self_;
-    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
-        const auto alive = self.lock();
-        if (!alive || !*alive)
-            return;
-        (*alive)->indexFlushQueued_ = false;
-        if ((*alive)->IsOpen())
-            (*alive)->Flush();
-    });
 }
 
 bool Data4Mess::RowIsIncoming()
