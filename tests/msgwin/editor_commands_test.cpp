@@ -4,6 +4,7 @@
 #include "msgwin/editor_fixture.h"
 #include "msgwin/mess_properties_dlg.h"
 #include "platform/file.h"
+#include "platform/qt_text.h"
 #include "richtext/tx_format.h"
 #include "store/message_to_mime.h"
 #include "store/templates.h"
@@ -126,6 +127,38 @@ TEST_F(EditorTest, TheBodyGoesToFilesAndComesBackInEveryFormat)
     EXPECT_EQ(prompter_.Prompts().back().caption, "Error opening file");
     EXPECT_FALSE(editor.SaveBodyAs(home_ / "no-such-dir" / "x.txt", Format::Text));
     EXPECT_EQ(prompter_.Prompts().back().caption, "Error opening file");
+}
+
+TEST_F(EditorTest, APictureFileGoesInAtTheCaretAndOneThatCannotBeShownIsReported)
+{
+    TEMailEditDlg& editor = Edit(-1, -1);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const Path good = home_ / "dot.png";
+    ASSERT_TRUE(image.save(ToQ(good.string())));
+    ReplaceFile(home_ / "notes.xyz", "no picture at all");
+    ReplaceFile(home_ / "renamed.png", "no picture at all");
+    // A picture cut short after its header.
+    ReplaceFile(home_ / "broken.png", ReadFile(good).substr(0, 40));
+    EXPECT_TRUE(editor.InsertPictureFile(good));
+    EXPECT_TRUE(prompter_.TakeTexts().empty());
+    EXPECT_FALSE(editor.GetTextControl()->GetTXDocument().empty());
+
+    const struct {
+        const char* name;
+        const char* text;
+    } failures[] = {
+        {"missing.png", "The given file does not exist or cannot be opened."},
+        {"notes.xyz", "The given file is of an unknown type."},
+        {"renamed.png", "The given file is of an unknown type."},
+        {"broken.png", "Unknown error"},
+    };
+    for (const auto& [name, text] : failures) {
+        EXPECT_FALSE(editor.InsertPictureFile(home_ / name)) << name;
+        EXPECT_EQ(prompter_.Prompts().back().text, text) << name;
+        EXPECT_EQ(prompter_.Prompts().back().caption, (home_ / name).string()) << name;
+        EXPECT_EQ(prompter_.Prompts().back().icon, PromptIcon::Warning) << name;
+    }
 }
 
 TEST_F(EditorTest, ThePropertiesDialogChangesTheMessageOnlyAfterOk)
