@@ -3,7 +3,7 @@
 #include "addrbook/address_list.h"
 #include "addrbook/recipients.h"
 #include "addrbook/ui/address_dialog.h"
-#include "addrbook/ui/dialog_controls.h"
+#include "services/ui/dialog_controls.h"
 #include "addrbook/ui/group_dialog.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "platform/prompt.h"

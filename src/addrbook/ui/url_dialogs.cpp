@@ -1,6 +1,6 @@
 #include "addrbook/ui/url_dialogs.h"
 
-#include "addrbook/ui/dialog_controls.h"
+#include "services/ui/dialog_controls.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"

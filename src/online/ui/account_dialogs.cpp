@@ -1,6 +1,6 @@
 #include "online/ui/account_dialogs.h"
 
-#include "addrbook/ui/dialog_controls.h"
+#include "services/ui/dialog_controls.h"
 #include "online/ui/account_pages.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"

@@ -1,6 +1,6 @@
 #include "rules/ui/rule_manager_dialog.h"
 
-#include "addrbook/ui/dialog_controls.h"
+#include "services/ui/dialog_controls.h"
 #include "platform/qt_text.h"
 #include "rules/ui/rule_pages.h"
 #include "services/notifier.h"
