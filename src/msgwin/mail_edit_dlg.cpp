@@ -247,12 +247,7 @@ void TEMailEditDlg::SetupMessage(int32_t parentRecord, int32_t record, int32_t s
     } else {
         recordNumber_ = -1;
         caption_ = "New EMail";
-        TAccountTable& shared = GetAccountTable();
-        if (shared.IsLoaded() && shared.IsModified())
-            shared.Save();
-        // Read apart from the shared table, whose records other windows may be holding.
-        TAccountTable accounts;
-        accounts.Load();
+        TAccountTable accounts = ReadAccountTable();
         message_.SetHeaderValue("From", accounts.GetCurrentAccount().user.emailAddress);
         ApplyDefaultProperties();
     }
@@ -428,11 +423,7 @@ void TEMailEditDlg::LoadBody()
 
 void TEMailEditDlg::FillFromList()
 {
-    TAccountTable& shared = GetAccountTable();
-    if (shared.IsLoaded() && shared.IsModified())
-        shared.Save();
-    TAccountTable accounts;
-    accounts.Load();
+    TAccountTable accounts = ReadAccountTable();
     const bool several = accounts.GetCount() > 1;
     from_->setVisible(several);
     from_->setEnabled(several);
