@@ -250,7 +250,8 @@ TEST_F(MessDlgTest, LinksLaunchJumpToAnchorsOrNameTheirTag)
     EXPECT_FALSE(std::filesystem::exists(launched)) << "a jump launched something";
 
     dlg_->EvLinkClicked(loaded[0]);
-    for (int i = 0; i < 100 && !std::filesystem::exists(launched); ++i)
+    // The launcher runs on its own: its whole line may take a while on a busy machine.
+    for (int i = 0; i < 500 && ReadFileIfExists(launched).value_or("").find('\n') == std::string::npos; ++i)
         QThread::msleep(20);
     EXPECT_EQ(ReadFile(launched), "http://example.org/page\n");
 
