@@ -29,6 +29,7 @@ using C = TQuilletConfig;
 constexpr std::string_view kConfig = "Config";
 constexpr std::string_view kDefaultProperties = "DefMessProp";
 constexpr std::string_view kNoBrowserChosen = "???";
+constexpr int kPreferencesHelpTopic = 11;
 
 enum FontKind { kListFont, kMessageFont, kAlternateFont };
 
@@ -91,6 +92,7 @@ TMessProperties ReadDefaultProperties()
 TConfigurationDialog::TConfigurationDialog(QWidget* parent) : TPropertyDialog(parent, "Preferences")
 {
     setObjectName(QStringLiteral("preferences"));
+    SetHelpTopic(kPreferencesHelpTopic);
     AddPage(MakeTextPage(), "Fonts and Text");
     AddPage(MakeMessagePage(), "New Messages");
     AddPage(MakeMailPage(), "Mail");

@@ -49,6 +49,7 @@ constexpr std::pair<Command, int> kCommandTopics[] = {
     {Command::SendOnCheck, kHelpFetching},
     {Command::PendingHeaders, kHelpFetching},
     {Command::Preferences, kHelpPreferences},
+    {Command::ToolBars, kHelpToolBars},
     {Command::NextMessage, kHelpReading},
     {Command::PreviousMessage, kHelpReading},
     {Command::HeaderDetail, kHelpReading},

@@ -14,6 +14,7 @@ enum HelpTopic : int {
     kHelpContents = 0,
     kHelpFetching = 10,
     kHelpPreferences = 11,
+    kHelpToolBars = 12,
     kHelpReading = 13,
     kHelpCabinets = 20,
     kHelpAddresses = 21,

@@ -38,6 +38,7 @@ constexpr std::string_view kColWidths = "ColWidths";
 constexpr std::string_view kAllAddresses = "All Addresses";
 constexpr int32_t kAllAddressesId = 0;
 constexpr int kBookNameLimit = 64;
+constexpr int kAddressHelpTopic = 21;
 constexpr int kFindLimit = 80;
 constexpr int kManualLimit = 255;
 // Name, address and notes, until the user sets widths of his own.
@@ -203,6 +204,7 @@ TAddrBookDlg::TAddrBookDlg(QWidget* parent, TAddressBookTable& books, const TAdd
       cc_(MakeDialogButton(this, "&CC", IdCc)),
       bcc_(MakeDialogButton(this, "&BCC", IdBcc))
 {
+    SetHelpTopic(kAddressHelpTopic);
     SetControlId(*bookChoice_, IdBooks);
     SetControlId(*list_, IdList);
     list_->setFont(GetListFont());

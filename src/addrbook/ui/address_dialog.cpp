@@ -18,6 +18,7 @@ namespace quillet {
 namespace {
 
 constexpr int kFieldLimit = 255;
+constexpr int kAddressHelpTopic = 21;
 constexpr std::string_view kNoBook = "<none>";
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -56,6 +57,7 @@ TAddrDlg::TAddrDlg(QWidget* parent, const TAddressBookTable& books)
     form->addRow("N&otes", notes);
     GetTransferArray().Add(IdNotes);
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
+    SetHelpTopic(kAddressHelpTopic);
     AddRequiredField(IdOk, "Must enter Internet Address");
     auto* internet = FindControlAs<QLineEdit>(*this, IdInternet);
     EnableIf(IdOk, [internet] { return !internet->text().isEmpty(); });

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kSingleList = 101;
 constexpr int kMultiList = 102;
+constexpr int kGetStringHelpTopic = 21;
 
 int chosenIndex = -1;
 
@@ -57,6 +58,7 @@ GetStringDlg::GetStringDlg(QWidget* parent, const TGetStrList& choices, TGetStrL
     layout->addWidget(singleList_, 1);
     layout->addWidget(multiList_, 1);
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
+    SetHelpTopic(kGetStringHelpTopic);
     for (QListWidget* list : {singleList_, multiList_}) {
         AddResizeRule(*list, kGrowWidth | kGrowHeight);
         connect(list, &QListWidget::itemDoubleClicked, this, &GetStringDlg::accept);

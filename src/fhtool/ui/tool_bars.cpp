@@ -23,6 +23,7 @@ namespace quillet {
 namespace {
 
 constexpr int kBarList = 101;
+constexpr int kToolBarsHelpTopic = 12;
 
 constexpr Qt::ToolBarArea ToArea(DockLocation location)
 {
@@ -208,6 +209,7 @@ void ShowToolBarDialog(TMemHarbor& harbour)
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(list);
     layout->addWidget(dialog.MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
+    dialog.SetHelpTopic(kToolBarsHelpTopic);
     std::vector<TMemDockableControlBar*> bars;
     for (TMemDockableControlBar* bar : harbour.GetBars()) {
         if (!bar)

@@ -28,6 +28,9 @@
 namespace quillet {
 namespace {
 
+constexpr int kSpamHelpTopic = 55;
+constexpr int kSpamWizardHelpTopic = 56;
+
 /// The input box holds at most this many characters.
 constexpr int kEntryLength = 255;
 /// A threshold edit is read up to this many characters.
@@ -147,6 +150,7 @@ TSpamDialog::TSpamDialog(QWidget* parent)
     layout->addWidget(thresholds);
     layout->addWidget(custom, 1);
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
+    SetHelpTopic(kSpamHelpTopic);
     AddResizeRule(*entries_, kGrowWidth | kGrowHeight);
 
     for (const TListTexts& texts : kListTexts)
@@ -327,6 +331,7 @@ TSpamWizardDialog::TSpamWizardDialog(QWidget* parent, std::string sender, std::s
     layout->addWidget(text_);
     layout->addStretch(1);
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
+    SetHelpTopic(kSpamWizardHelpTopic);
     AddResizeRule(*text_, kGrowWidth);
 
     EnableIf(IdOk, [this] { return !text_->text().isEmpty(); });

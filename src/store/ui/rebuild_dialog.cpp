@@ -8,6 +8,12 @@
 #include <QVBoxLayout>
 
 namespace quillet {
+namespace {
+
+/// The page on keeping the message files, which covers the rebuild.
+constexpr int kMaintenanceHelpTopic = 60;
+
+} // namespace
 
 TRebuildDialog::TRebuildDialog(QWidget* parent) : TEasyDialog(parent, "Rebuild Quillet Databases")
 {
@@ -24,6 +30,7 @@ TRebuildDialog::TRebuildDialog(QWidget* parent) : TEasyDialog(parent, "Rebuild Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
+    SetHelpTopic(kMaintenanceHelpTopic);
 }
 
 TRebuildChoice TRebuildDialog::GetChoice() const
