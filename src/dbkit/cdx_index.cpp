@@ -743,7 +743,8 @@ void TCdxTag::Insert(const TIndexEntry& entry)
     TPath path = Find(entry, Bound::Exact);
     TNode node = Load(path.leaf);
     node.entries.insert(path.index, entry);
-    Rise(path, std::move(node));
+    const bool atEnd = node.right == kNone && path.index + 1 == node.entries.size();
+    Rise(path, std::move(node), atEnd);
 }
 
 bool TCdxTag::Remove(const TIndexEntry& entry)
@@ -777,7 +778,7 @@ bool TCdxTag::RangeFits(const TNode& node, size_t begin, size_t end) const
     return LayoutFor(keyLength_, highest, dataSize).Size(count) <= kIndexPageSize;
 }
 
-void TCdxTag::Rise(TPath& path, TNode node)
+void TCdxTag::Rise(TPath& path, TNode node, bool atEnd)
 {
     for (;;) {
         std::optional<TIndexEntry> rightLast;
@@ -789,6 +790,8 @@ void TCdxTag::Rise(TPath& path, TNode node)
             // Halves of the entries; with packed keys a half may need one entry more or less to fit.
             const size_t count = node.entries.size();
             size_t middle = count / 2;
+            if (atEnd && node.right == kNone && count > 1 && RangeFits(node, 0, count - 1))
+                middle = count - 1;
             for (int tries = 0; tries < 2 * kMaxDepth && middle > 0 && middle < count; ++tries) {
                 if (!RangeFits(node, 0, middle))
                     --middle;
@@ -844,6 +847,7 @@ void TCdxTag::Rise(TPath& path, TNode node)
         const bool changed = rightLast || (last && !(parent.entries[at] == *last));
         if (last)
             parent.entries.set(at, TEntryList::TRef{last->key, last->record});
+        atEnd = atEnd && at + 1 == parent.entries.size() && parent.right == kNone;
         if (rightLast) {
             parent.entries.insert(at + 1, *rightLast);
             parent.children.insert(parent.children.begin() + static_cast<ptrdiff_t>(at) + 1, rightOffset);
