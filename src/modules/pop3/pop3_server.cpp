@@ -18,8 +18,9 @@ constexpr int64_t kLargestReservation = 16 * 1024 * 1024;
 constexpr size_t kPipelineDepth = 64;
 constexpr size_t kBatchMessages = 500;
 constexpr size_t kBatchBytes = 64 * 1024 * 1024;
-/// How many messages ahead are marked pending with one forcing to the disk.
-constexpr size_t kMarkAhead = 64;
+/// How many messages ahead are marked pending with one forcing to the disk: a batch's worth, so that a batch costs
+/// one forcing of the marks and one of the rows.
+constexpr size_t kMarkAhead = kBatchMessages;
 
 bool IsOk(std::string_view reply)
 {

@@ -208,7 +208,9 @@ int& PrintRunsInProgress()
 
 bool IsPrinterUsable()
 {
-    return ApplicationPrinter().isValid();
+    // Making the printer asks the print system for its printers, which is slow and large. Until something prints,
+    // printing counts as usable: a printer can always write a PDF file.
+    return !HasApplicationPrinter() || ApplicationPrinter().isValid();
 }
 
 bool RunPrintSetup(QWidget* parent)
