@@ -264,13 +264,6 @@ size_t NodeBytes(const TNode& node)
     return sizeof node + node.children.capacity() * sizeof(uint32_t) + node.entries.Bytes();
 }
 
-bool NodeFits(const TNode& node, int keyLength)
-{
-    if (!node.leaf)
-        return kNodeHeader + node.entries.size() * static_cast<size_t>(keyLength + 8) <= kIndexPageSize;
-    return LeafLayout(node.entries, keyLength).Size(node.entries.size()) <= kIndexPageSize;
-}
-
 /// Writes the node into the page; a leaf is packed by `layout` when the caller has worked it out already.
 void EncodeNode(const TNode& node, int keyLength, TIndexPage& page, const TLeafLayout* known = nullptr)
 {
@@ -399,6 +392,11 @@ private:
     std::string pages_;
 };
 
+/// A built tree leaves room in its pages, so that the changes that follow a reindex do not split nearly every page
+/// they touch.
+constexpr size_t kBuiltLeafBytes = kIndexPageSize * 9 / 10;
+constexpr size_t kBuiltInnerPercent = 80;
+
 /// Lays sorted entries out as a tree from `start` on, and gives the root's offset.
 uint32_t BuildTree(const std::vector<TIndexEntry>& entries, int keyLength, TPageWriter& writer, uint32_t start)
 {
@@ -410,7 +408,8 @@ uint32_t BuildTree(const std::vector<TIndexEntry>& entries, int keyLength, TPage
         const size_t stored =
             StoredBytes(node.entries.empty() ? std::string_view() : node.entries.back().key, entry.key);
         const uint32_t nextHighest = std::max(highest, entry.record);
-        if (LayoutFor(keyLength, nextHighest, dataSize + stored).Size(node.entries.size() + 1) > kIndexPageSize) {
+        if (!node.entries.empty() &&
+            LayoutFor(keyLength, nextHighest, dataSize + stored).Size(node.entries.size() + 1) > kBuiltLeafBytes) {
             level.push_back(std::move(node));
             node = TNode{};
             highest = entry.record;
@@ -422,6 +421,8 @@ uint32_t BuildTree(const std::vector<TIndexEntry>& entries, int keyLength, TPage
         node.entries.push_back(entry);
     }
     level.push_back(std::move(node));
+    const size_t innerCount = std::max<size_t>(2, (kIndexPageSize - kNodeHeader) / static_cast<size_t>(keyLength + 8) *
+                                                      kBuiltInnerPercent / 100);
     for (;;) {
         for (TNode& page : level)
             page.offset = writer.Reserve();
@@ -444,7 +445,7 @@ uint32_t BuildTree(const std::vector<TIndexEntry>& entries, int keyLength, TPage
         for (const TNode& child : level) {
             parent.entries.push_back(child.entries.back());
             parent.children.push_back(child.offset);
-            if (!NodeFits(parent, keyLength)) {
+            if (parent.entries.size() > innerCount) {
                 parent.entries.pop_back();
                 parent.children.pop_back();
                 parents.push_back(std::move(parent));
@@ -742,7 +743,8 @@ void TCdxTag::Insert(const TIndexEntry& entry)
     TPath path = Find(entry, Bound::Exact);
     TNode node = Load(path.leaf);
     node.entries.insert(path.index, entry);
-    Rise(path, std::move(node));
+    const bool atEnd = node.right == kNone && path.index + 1 == node.entries.size();
+    Rise(path, std::move(node), atEnd);
 }
 
 bool TCdxTag::Remove(const TIndexEntry& entry)
@@ -776,7 +778,7 @@ bool TCdxTag::RangeFits(const TNode& node, size_t begin, size_t end) const
     return LayoutFor(keyLength_, highest, dataSize).Size(count) <= kIndexPageSize;
 }
 
-void TCdxTag::Rise(TPath& path, TNode node)
+void TCdxTag::Rise(TPath& path, TNode node, bool atEnd)
 {
     for (;;) {
         std::optional<TIndexEntry> rightLast;
@@ -788,6 +790,8 @@ void TCdxTag::Rise(TPath& path, TNode node)
             // Halves of the entries; with packed keys a half may need one entry more or less to fit.
             const size_t count = node.entries.size();
             size_t middle = count / 2;
+            if (atEnd && node.right == kNone && count > 1 && RangeFits(node, 0, count - 1))
+                middle = count - 1;
             for (int tries = 0; tries < 2 * kMaxDepth && middle > 0 && middle < count; ++tries) {
                 if (!RangeFits(node, 0, middle))
                     --middle;
@@ -843,6 +847,7 @@ void TCdxTag::Rise(TPath& path, TNode node)
         const bool changed = rightLast || (last && !(parent.entries[at] == *last));
         if (last)
             parent.entries.set(at, TEntryList::TRef{last->key, last->record});
+        atEnd = atEnd && at + 1 == parent.entries.size() && parent.right == kNone;
         if (rightLast) {
             parent.entries.insert(at + 1, *rightLast);
             parent.children.insert(parent.children.begin() + static_cast<ptrdiff_t>(at) + 1, rightOffset);

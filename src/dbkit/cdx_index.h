@@ -86,7 +86,9 @@ private:
     };
     TPath Find(const TIndexEntry& target, Bound bound);
     std::optional<TIndexEntry> EntryAt(TPath path);
-    void Rise(TPath& path, TNode node);
+    /// Stores a changed node and carries the change up. `atEnd` tells that an entry was added at the end of the
+    /// tag, where a full page splits off only its last entry, so that a tag growing at its end keeps full pages.
+    void Rise(TPath& path, TNode node, bool atEnd = false);
     void Unlink(TPath& path, TNode node);
 
     TCdxIndex& index_;

@@ -86,8 +86,10 @@ TEST(DbfTable, RandomChangesAgreeWithAModelInEveryTag)
             s += static_cast<char>("abcdefghijklmnopqrstuvwxyz ABC"[random() % 30]);
         return s;
     };
+    // A third of the rows take rising ids, so that the tag on the id also grows at its end and splits there.
+    unsigned nextId = 100000;
     const auto newRow = [&] {
-        TRow row{Format("%08u", static_cast<unsigned>(random() % 100000)),
+        TRow row{Format("%08u", random() % 3 == 0 ? nextId++ : static_cast<unsigned>(random() % 100000)),
                  text(1 + random() % 29),
                  std::vector<std::string>{"__IN", "_OUT", "SENT", "TRSH"}[random() % 4],
                  random() % 2 == 0,
