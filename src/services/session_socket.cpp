@@ -80,7 +80,9 @@ TTask<> TSessionSocket::Connect(std::string host, uint16_t port, TlsStart start)
 {
     host_ = host;
     socket_ = std::make_unique<QSslSocket>();
-    socket_->setSslConfiguration(TrustedConfiguration());
+    // The authorities are read only for a connection that encrypts: a plain one never needs them.
+    if (start == TlsStart::Implicit)
+        socket_->setSslConfiguration(TrustedConfiguration());
     socket_->setReadBufferSize(0);
     Attach();
     log_.Note(Concat("Connecting to ", host, ":", std::to_string(port), start == TlsStart::Implicit ? " (TLS)" : ""));
