@@ -208,7 +208,10 @@ int& PrintRunsInProgress()
 
 bool IsPrinterUsable()
 {
-    return ApplicationPrinter().isValid();
+    // Until a run or the set-up makes it, the printer would be the system's default one, or a PDF file where the
+    // system has none, and either can print. Asking earlier would start the system's printing service with the
+    // program, for a command that most sessions never use.
+    return !HasApplicationPrinter() || ApplicationPrinter().isValid();
 }
 
 bool RunPrintSetup(QWidget* parent)
