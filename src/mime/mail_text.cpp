@@ -8,6 +8,7 @@
 #include <gmime/gmime.h>
 
 #include <array>
+#include <optional>
 
 namespace quillet {
 
@@ -196,8 +197,42 @@ std::vector<TMailAddress> ParseAddressList(std::string_view text)
     return found;
 }
 
+namespace {
+
+/// The address of the two common forms, "box@host" and "Name <box@host>", in plain ASCII with nothing quoted,
+/// commented, grouped or encoded; nothing for every other form, which the parser reads.
+std::optional<std::string_view> SimpleBareAddress(std::string_view text)
+{
+    text = Trim(text, kWhiteSpace);
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7e || std::string_view("\"(),;:\\[]").find(c) != std::string_view::npos)
+            return std::nullopt;
+    }
+    if (text.find("=?") != std::string_view::npos)
+        return std::nullopt;
+    std::string_view address = text;
+    if (const size_t open = text.find('<'); open != std::string_view::npos) {
+        if (text.find('>') != text.size() - 1 || text.find('<', open + 1) != std::string_view::npos ||
+            text.substr(0, open).find('@') != std::string_view::npos)
+            return std::nullopt;
+        address = text.substr(open + 1, text.size() - open - 2);
+    } else if (text.find('>') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const size_t at = address.find('@');
+    if (at == 0 || at == std::string_view::npos || at + 1 == address.size() ||
+        address.find('@', at + 1) != std::string_view::npos || address.find(' ') != std::string_view::npos)
+        return std::nullopt;
+    return address;
+}
+
+} // namespace
+
 std::string ExtractBareAddress(std::string_view text)
 {
+    // Every stored message asks this of two fields: the common forms skip the parser's objects.
+    if (const auto simple = SimpleBareAddress(text))
+        return std::string(*simple);
     for (const TMailAddress& mailbox : ParseAddressList(text)) {
         if (!mailbox.address.empty())
             return mailbox.address;

@@ -15,6 +15,7 @@
 #include "services/ui/command_actions.h"
 #include "store/skein.h"
 #include "store/templates.h"
+#include "store/text_macros.h"
 #include "store/ui/print_mess.h"
 #include "store/ui/template_dialogs.h"
 
@@ -77,7 +78,8 @@ void TEMailEditDlg::AddCommands()
     commands_.Add(Command::InsertPicture, this, &TEMailEditDlg::CmPicture);
     commands_.Add(Command::InsertObject, this, &TEMailEditDlg::CmPicture);
     commands_.Add(Command::HorizontalLine, [this] { body_->InsertRule(); });
-    commands_.Add(Command::InsertDateTime, [] {});
+    // The date and the time as the signatures' macros write them.
+    commands_.Add(Command::InsertDateTime, [this] { body_->ReplaceSel(ExpandTextMacros("$D $T", ChosenAccountId())); });
     commands_.Add(Command::EditFind, [this] { body_->ShowFindDialog(false); });
     commands_.Add(Command::EditFindNext, [this] { body_->ShowFindDialog(false); });
     commands_.Add(Command::EditReplace, [this] { body_->ShowFindDialog(true); });

@@ -77,6 +77,8 @@ public:
     void InsertTemplate(const TMessTemplate& chosen);
     void InsertLink(const std::string& address, const std::string& text);
     void RemoveLink(int field);
+    /// Puts the picture of a file at the caret; a file that cannot be shown is reported and inserts nothing.
+    bool InsertPictureFile(const Path& file);
 
     TTX* GetTextControl() const override { return body_; }
     const TCommandEntry* FindCommand(Command id) const override;
@@ -86,6 +88,9 @@ public:
     int32_t GetParentRecordNumber() const { return parentRecord_; }
     bool IsModified() const { return modified_; }
     bool GetSendRich() const { return sendRich_; }
+    /// Whether the editor composes rich text; set before the window first shows, which clears the rich formats of a
+    /// plain text message.
+    void SetSendRich(bool rich) { sendRich_ = rich; }
     /// Makes the message plain text whatever formats the settings choose; called before the window first shows.
     void SetPlainText()
     {

@@ -11,6 +11,7 @@
 #include "richtext/tx_format.h"
 #include "richtext/tx_walker.h"
 #include "richtext/ui/tx_control.h"
+#include "richtext/ui/tx_object_windows.h"
 #include "services/config.h"
 
 #include <QFileDialog>
@@ -221,7 +222,16 @@ void TEMailEditDlg::CmPicture()
     const QString name = QFileDialog::getOpenFileName(window(), "Insert Image", {},
                                                       Concat("Pictures (", FromQ(patterns.join(' ')), ")").c_str());
     if (!name.isEmpty())
-        body_->InsertPictureFile(Path(FromQ(name)), true);
+        InsertPictureFile(Path(FromQ(name)));
+}
+
+bool TEMailEditDlg::InsertPictureFile(const Path& file)
+{
+    if (body_->InsertPictureFile(file, true))
+        return true;
+    const std::string problem = PictureFileProblem(file);
+    ShowWarning(problem.empty() ? "Unknown error" : problem, file.string());
+    return false;
 }
 
 } // namespace quillet

@@ -273,7 +273,7 @@ void TMessDlg::RenderMessage(TQuilMessage& message)
     hasAttachments_ = message.GetAttachmentCount() > 0;
     hasVCard_ = !message.GetVCardText().empty();
     txBody_ = body.IsTx();
-    richView_ = txBody_ && TQuilletConfig::GetInt("Config", "ViewRTF", 1) != 0;
+    richView_ = txBody_ && skein_.GetViewRTF() != 0;
     incoming_ = message.IsIncoming();
     read_ = message.Properties().read;
     const int zoom = current_ ? current_->GetZoomStep() : 100;

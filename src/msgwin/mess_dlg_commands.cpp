@@ -38,17 +38,12 @@ constexpr int kEditorQuotesStyle = 2;
 /// The cipher that encrypting a stored message uses.
 constexpr int16_t kEncryptionMethod = 1;
 
-int QuoteStyle()
-{
-    return TQuilletConfig::GetInt("Config", "QuoteStyle", 0);
-}
-
 } // namespace
 
 void TMessDlg::AddCommands()
 {
-    commands_.Add(Command::RichText, this, &TMessDlg::CmRichText).CheckedIf([] {
-        return TQuilletConfig::GetInt("Config", "ViewRTF", 1) != 0;
+    commands_.Add(Command::RichText, this, &TMessDlg::CmRichText).CheckedIf([this] {
+        return skein_.GetViewRTF() != 0;
     });
     commands_.Add(Command::HeaderDetail, this, &TMessDlg::CmHeaderDetail).CheckedIf([this] { return !headerHidden_; });
     commands_.Add(Command::ShowAllFields, this, &TMessDlg::CmShowAllFields).Updates([this](TCommandState& state) {
@@ -113,9 +108,9 @@ std::string TMessDlg::BuildQuotedText(const TMessDlg& window, bool rich)
     const TTXBase* viewer = window.GetCurrentViewer();
     if (!viewer || viewer->GetSelLength() <= 0)
         return {};
-    const std::string marker(Trim(TQuilletConfig::GetString("Config", "QuoteChar", ">>")));
+    const std::string marker(Trim(window.skein_.GetQuoteChar()));
     const bool asRtf = rich && window.IsRichView();
-    if (QuoteStyle() == 0)
+    if (window.skein_.GetQuoteStyle() == 0)
         return asRtf ? viewer->GetRTF() : Concat(marker, viewer->GetSelString(), MirrorQuoteMarker(marker));
     if (asRtf)
         return QuoteRichText(viewer->GetRTF(), ">", kRichQuoteWidth);
@@ -138,6 +133,9 @@ void TMessDlg::OpenReplyEditor(bool forwardQuote)
         if (!editor || !frame)
             return;
         Data4Mess& table = skein_.GetMessageTable();
+        // An answer is written in the kind of text it answers.
+        if (forwardQuote || incoming_)
+            editor->SetSendRich(txBody_);
         if (forwardQuote) {
             editor->SetupMessage(record_, -1, TEMailEditDlg::kForwardFlag, false);
             editor->Message().SetBodyString("");
@@ -153,7 +151,7 @@ void TMessDlg::OpenReplyEditor(bool forwardQuote)
         }
         frame->show();
     }
-    if (newReply && !forwardQuote && QuoteStyle() == kEditorQuotesStyle)
+    if (newReply && !forwardQuote && skein_.GetQuoteStyle() == kEditorQuotesStyle)
         return;
     const bool editorRich = editor->GetSendRich();
     editor->InsertQuotedText(BuildQuotedText(*this, editorRich), editorRich && richView_);
@@ -180,6 +178,7 @@ void TMessDlg::CmForward()
     TEMailEditDlg* editor = CreateMailEditWindow(main, &frame);
     if (!editor || !frame)
         return;
+    editor->SetSendRich(txBody_);
     editor->SetupMessage(record_, -1, TEMailEditDlg::kForwardFlag, false);
     frame->show();
 }
@@ -325,7 +324,7 @@ void TMessDlg::CmAddRecipientsToBook()
 
 void TMessDlg::CmRichText()
 {
-    TQuilletConfig::WriteInt("Config", "ViewRTF", TQuilletConfig::GetInt("Config", "ViewRTF", 1) != 0 ? 0 : 1);
+    skein_.SetViewRTF(skein_.GetViewRTF() != 0 ? 0 : 1);
     ShowMessage(record_);
 }
 

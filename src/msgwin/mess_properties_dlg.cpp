@@ -38,6 +38,8 @@ constexpr std::array<std::pair<int16_t, const char*>, 2> kEncryptions{{
 
 constexpr std::array kPriorities{"None", "Low", "Medium", "High"};
 
+constexpr int kPropertiesHelpTopic = 50;
+
 QCheckBox* MakeCheck(QWidget* parent, const char* text, int id)
 {
     auto* box = new QCheckBox(QString::fromUtf8(text), parent);
@@ -60,6 +62,7 @@ TMessPropertiesDlg::TMessPropertiesDlg(QWidget* parent, TMessProperties& propert
     : TDialog(parent, "Message Properties"), properties_(properties), cabinets_(cabinets)
 {
     setObjectName("messPropertiesDlg");
+    SetHelpTopic(kPropertiesHelpTopic);
     sent_ = MakeCheck(this, "Sent", 101);
     deliveryReceipt_ = MakeCheck(this, "Delivery Receipt", 105);
     readReceipt_ = MakeCheck(this, "Read Receipt", 106);
@@ -93,7 +96,7 @@ TMessPropertiesDlg::TMessPropertiesDlg(QWidget* parent, TMessProperties& propert
     layout->addLayout(form);
     layout->addWidget(rich);
     layout->addWidget(vCard_);
-    layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    layout->addWidget(MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help));
 }
 
 void TMessPropertiesDlg::SetupWindow()

@@ -117,6 +117,9 @@ bool qlGetMail::MessageArrived(TMessData* raw)
     properties.type = 0;
     properties.read = false;
     message.SetAccountId(GetCurrentAccount().GetID());
+    if (!cabinetSaves_)
+        if (TFilingCabinetTable* cabinets = table_.GetCabinets())
+            cabinetSaves_.emplace(*cabinets);
     int32_t record = -1;
     try {
         record = table_.AppendMessage(message, true);
@@ -137,8 +140,10 @@ bool qlGetMail::MessageArrived(TMessData* raw)
 
 bool qlGetMail::StoreReceived()
 {
-    if (!unsynced_)
+    if (!unsynced_) {
+        cabinetSaves_.reset();
         return true;
+    }
     std::string reason;
     if (!ForceMessagesToDisk(table_, unsyncedFiles_, reason)) {
         LogError(Concat("The received messages could not be saved to the disk: ", reason));
@@ -146,6 +151,7 @@ bool qlGetMail::StoreReceived()
     }
     unsynced_ = false;
     unsyncedFiles_.clear();
+    cabinetSaves_.reset();
     return true;
 }
 
@@ -218,6 +224,7 @@ void qlGetMail::CleanupWindow()
     cleanedUp_ = true;
     // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): from the destructor, this class's own is meant
     StoreReceived();
+    cabinetSaves_.reset();
     while (!arrived_.empty())
         OnMessagesArrived();
     KeepPendingHeaders();

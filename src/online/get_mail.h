@@ -4,9 +4,11 @@
 #include "rules/rules.h"
 #include "rules/spam_rules.h"
 #include "services/mess_header_list.h"
+#include "store/filing_cabinet.h"
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +71,8 @@ private:
     std::deque<int32_t> arrived_;
     /// Files written for messages since the last forcing to the disk.
     std::vector<std::string> unsyncedFiles_;
+    /// The cabinets' counts are saved once the rows they count are on the disk, not at every message.
+    std::optional<TCabinetSaveBatch> cabinetSaves_;
     bool unsynced_ = false;
     bool cleanedUp_ = false;
 };

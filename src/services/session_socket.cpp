@@ -8,6 +8,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace quillet {
@@ -50,23 +52,25 @@ TSessionSocket::~TSessionSocket()
     if (socket_->state() == QAbstractSocket::UnconnectedState)
         return;
     // The last reply may still be on its way out: the connection closes once it is sent.
-    QSslSocket* closing = socket_.release();
-    QObject::connect(closing, &QSslSocket::disconnected, closing, &QObject::deleteLater);
-    QObject::connect(closing, &QSslSocket::errorOccurred, closing, &QObject::deleteLater);
+    QTcpSocket* closing = socket_.release();
+    QObject::connect(closing, &QTcpSocket::disconnected, closing, &QObject::deleteLater);
+    QObject::connect(closing, &QTcpSocket::errorOccurred, closing, &QObject::deleteLater);
     closing->disconnectFromHost();
 }
 
 void TSessionSocket::Attach()
 {
     const auto wake = [this] { thread_.Wake(); };
-    QSslSocket* socket = socket_.get();
-    QObject::connect(socket, &QSslSocket::readyRead, wake);
-    QObject::connect(socket, &QSslSocket::connected, wake);
-    QObject::connect(socket, &QSslSocket::encrypted, wake);
-    QObject::connect(socket, &QSslSocket::disconnected, wake);
-    QObject::connect(socket, &QSslSocket::bytesWritten, wake);
-    QObject::connect(socket, &QSslSocket::errorOccurred, wake);
-    QObject::connect(socket, &QSslSocket::sslErrors, wake);
+    QTcpSocket* socket = socket_.get();
+    QObject::connect(socket, &QTcpSocket::readyRead, wake);
+    QObject::connect(socket, &QTcpSocket::connected, wake);
+    QObject::connect(socket, &QTcpSocket::disconnected, wake);
+    QObject::connect(socket, &QTcpSocket::bytesWritten, wake);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, wake);
+    if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+        QObject::connect(secure, &QSslSocket::encrypted, wake);
+        QObject::connect(secure, &QSslSocket::sslErrors, wake);
+    }
 }
 
 void TSessionSocket::Adopt(std::unique_ptr<QSslSocket> socket)
@@ -79,20 +83,24 @@ void TSessionSocket::Adopt(std::unique_ptr<QSslSocket> socket)
 TTask<> TSessionSocket::Connect(std::string host, uint16_t port, TlsStart start)
 {
     host_ = host;
-    socket_ = std::make_unique<QSslSocket>();
-    // The authorities are read only for a connection that encrypts: a plain one never needs them.
-    if (start == TlsStart::Implicit)
-        socket_->setSslConfiguration(TrustedConfiguration());
+    QSslSocket* secure = nullptr;
+    if (start == TlsStart::Implicit) {
+        auto made = std::make_unique<QSslSocket>();
+        made->setSslConfiguration(TrustedConfiguration());
+        secure = made.get();
+        socket_ = std::move(made);
+    } else {
+        socket_ = std::make_unique<QTcpSocket>();
+    }
     socket_->setReadBufferSize(0);
     Attach();
-    log_.Note(Concat("Connecting to ", host, ":", std::to_string(port), start == TlsStart::Implicit ? " (TLS)" : ""));
-    if (start == TlsStart::Implicit)
-        socket_->connectToHostEncrypted(QString::fromStdString(host), port);
+    log_.Note(Concat("Connecting to ", host, ":", std::to_string(port), secure ? " (TLS)" : ""));
+    if (secure)
+        secure->connectToHostEncrypted(QString::fromStdString(host), port);
     else
         socket_->connectToHost(QString::fromStdString(host), port);
-    const auto ready = [this, start] {
-        return start == TlsStart::Implicit ? socket_->isEncrypted()
-                                           : socket_->state() == QAbstractSocket::ConnectedState;
+    const auto ready = [this, secure] {
+        return secure ? secure->isEncrypted() : socket_->state() == QAbstractSocket::ConnectedState;
     };
     while (!ready()) {
         if (socket_->state() == QAbstractSocket::UnconnectedState)
@@ -103,10 +111,30 @@ TTask<> TSessionSocket::Connect(std::string host, uint16_t port, TlsStart start)
 
 TTask<> TSessionSocket::StartTls()
 {
-    socket_->setSslConfiguration(TrustedConfiguration());
-    socket_->setPeerVerifyName(QString::fromStdString(host_));
-    socket_->startClientEncryption();
-    while (!socket_->isEncrypted()) {
+    auto* secure = qobject_cast<QSslSocket*>(socket_.get());
+    if (!secure) {
+        // The plain connection passes to a TLS socket; closing the old descriptor leaves the connection open.
+        const int descriptor = ::dup(int(socket_->socketDescriptor()));
+        auto made = std::make_unique<QSslSocket>();
+        made->setReadBufferSize(0);
+        if (descriptor < 0 || !made->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState)) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw TSessionError(Concat("The secure connection to ", host_, " could not be started"));
+        }
+        socket_->disconnect();
+        socket_->abort();
+        secure = made.get();
+        socket_ = std::move(made);
+        Attach();
+    }
+    // What came before the handshake was not protected: none of it is read as if it were.
+    input_.clear();
+    inputStart_ = 0;
+    secure->setSslConfiguration(TrustedConfiguration());
+    secure->setPeerVerifyName(QString::fromStdString(host_));
+    secure->startClientEncryption();
+    while (!secure->isEncrypted()) {
         if (socket_->state() == QAbstractSocket::UnconnectedState)
             throw TSessionError(Concat("The secure connection to ", host_, " failed: ", FailureText()));
         co_await WaitForEvent();
@@ -116,7 +144,8 @@ TTask<> TSessionSocket::StartTls()
 
 bool TSessionSocket::IsEncrypted() const
 {
-    return socket_ && socket_->isEncrypted();
+    const auto* secure = qobject_cast<const QSslSocket*>(socket_.get());
+    return secure && secure->isEncrypted();
 }
 
 void TSessionSocket::Close()
@@ -127,9 +156,11 @@ void TSessionSocket::Close()
 
 std::string TSessionSocket::FailureText() const
 {
-    const auto handshake = socket_->sslHandshakeErrors();
-    if (!handshake.isEmpty())
-        return handshake.first().errorString().toStdString();
+    if (const auto* secure = qobject_cast<const QSslSocket*>(socket_.get())) {
+        const auto handshake = secure->sslHandshakeErrors();
+        if (!handshake.isEmpty())
+            return handshake.first().errorString().toStdString();
+    }
     return socket_->errorString().toStdString();
 }
 

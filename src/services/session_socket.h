@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QSslSocket;
+class QTcpSocket;
 class QTimer;
 
 namespace quillet {
@@ -78,7 +79,8 @@ private:
 
     TSessionThread& thread_;
     TSessionLog& log_;
-    std::unique_ptr<QSslSocket> socket_;
+    /// A plain connection is a QTcpSocket, so that the TLS library is loaded only for a connection that uses it.
+    std::unique_ptr<QTcpSocket> socket_;
     std::unique_ptr<QTimer> timer_;
     std::chrono::milliseconds timeout_ = kDefaultTimeout;
     std::string host_;

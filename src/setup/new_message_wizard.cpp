@@ -62,6 +62,12 @@ bool RunNewMessageWizard(TNewMailWizard& data, QWidget* parent)
     toRow->addWidget(choose);
     toRow->addWidget(to, 1);
     recipient->registerField(QStringLiteral("to*"), to);
+    // The page opens ready for an address to be typed; the address book is a Tab away.
+    QWidget::setTabOrder(to, choose);
+    QObject::connect(&wizard, &QWizard::currentIdChanged, to, [&wizard, recipient, to] {
+        if (wizard.currentPage() == recipient)
+            to->setFocus();
+    });
 
     QWizardPage* subjectPage = MakePage(QStringLiteral("Subject"), QStringLiteral("What is the message about?"));
     auto* subject = new QLineEdit(ToQ(data.subject));

@@ -9,6 +9,7 @@
 #include "services/config.h"
 #include "services/ui/control_id.h"
 #include "shell/browse_child.h"
+#include "shell/help_topics.h"
 #include "shell/mess_list_source.h"
 #include "shell/mess_list_win.h"
 #include "store/data4mess.h"
@@ -239,6 +240,7 @@ TMessFindDialog::TMessFindDialog(TMessListWin& listWindow, TVDragListBox2& list)
     setObjectName("findDialog");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    SetHelpTopic(kHelpFind);
     SetControlId(*text_, IdText);
     text_->setToolTip("Search Text");
     SetControlId(*otherFields_, IdOtherFieldNames);

@@ -48,6 +48,7 @@
 #include "store/quil_message.h"
 #include "store/signatures.h"
 #include "store/skein.h"
+#include "store/text_macros.h"
 #include "store/ui/template_dialogs.h"
 
 #include <QApplication>
@@ -439,9 +440,9 @@ void TSkeinSDIFrame::CmNewMessageWizard()
     message.SetHeaderValue("X-Mailer", TQuilletConfig::GetMailerName());
     std::string signature;
     if (wizard.signatureChoice != TNewMailWizard::kNoSignature) {
+        // Its text macros are expanded for the current account, as the editor expands them for its own.
         const int32_t id = wizard.signatureChoice == TNewMailWizard::kFirstSignature ? 1 : 2;
-        if (const TSignature* found = FindSignature(id))
-            signature = found->GetText();
+        signature = GetSignatureText(id, -1);
     }
     std::string body = wizard.body + "\r\n" + signature;
     std::erase(body, '\r');

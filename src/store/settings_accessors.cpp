@@ -16,6 +16,12 @@ bool TSkein::SetAutoSend(int16_t value)
     return value != 0;
 }
 
+bool TSkein::SetViewRTF(int16_t value)
+{
+    WriteInt("Config", "ViewRTF", value);
+    return value != 0;
+}
+
 bool TSkein::SetSendOnCheck(int16_t value)
 {
     WriteInt("Online", "SendOnCheck", value);

@@ -79,6 +79,12 @@ public:
     int16_t GetQueryDLSize() const { return Int("Config", "QueryDLSize", 0); }
     int16_t GetBallonHelpOn() const { return Int("Config", "BallonHelpOn", 1); }
     int16_t GetTextWrapWidth() const { return Int("Config", "TextWrapWidth", 71); }
+    /// The marker of quoted text, as stored; blanks around it are trimmed where it is used.
+    std::string GetQuoteChar() const { return GetString("Config", "QuoteChar", ">>"); }
+    int16_t GetQuoteStyle() const { return Int("Config", "QuoteStyle", 0); }
+    /// Whether a body in the rich text control's own format is shown as rich text.
+    int16_t GetViewRTF() const { return Int("Config", "ViewRTF", 1); }
+    bool SetViewRTF(int16_t value);
     std::string GetDownloadDir() const { return GetString("Config", "DownloadDir", "DL"); }
     std::string SetDownloadDir(std::string_view directory);
     std::string GetDictionary() const { return GetString("Config", "Dictionary", "american"); }

@@ -23,6 +23,42 @@ TEST(MailText, BareAddresses)
         EXPECT_EQ(ExtractBareAddress(text), bare) << text;
 }
 
+TEST(MailText, BareAddressesAgreeWithTheFullParse)
+{
+    // The common forms are read without the parser; they must give what the parser gives.
+    const std::string_view cases[] = {
+        "ann@example.org",
+        "<ann@example.org>",
+        "Ann Smith <ann@example.org>",
+        "Ann.Smith <Ann@Example.ORG> ",
+        " \tann@example.org\r\n",
+        "Ann <ann@example.org> later",
+        "ann@example.org <bob@example.org>",
+        "Ann <ann@example.org>>",
+        "Ann <<ann@example.org>",
+        "Ann <>",
+        "@example.org",
+        "ann@",
+        "a@b@c",
+        "ann @example.org",
+        "Ann <ann@[127.0.0.1]>",
+        "Ann\t<ann@example.org>",
+        "Jos\xc3\xa9 <jose@example.org>",
+        "Ann <ann@example.org",
+        "ann@example.org>",
+    };
+    for (const std::string_view text : cases) {
+        std::string expected(Trim(text, kWhiteSpace));
+        for (const TMailAddress& mailbox : ParseAddressList(text)) {
+            if (!mailbox.address.empty()) {
+                expected = mailbox.address;
+                break;
+            }
+        }
+        EXPECT_EQ(ExtractBareAddress(text), expected) << text;
+    }
+}
+
 TEST(MailText, AddressListsGiveNamesDecoded)
 {
     const auto list = ParseAddressList("=?utf-8?Q?Jos=C3=A9?= <jose@example.org>, Team: ann@example.org;");

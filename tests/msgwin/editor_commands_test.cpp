@@ -4,17 +4,25 @@
 #include "msgwin/editor_fixture.h"
 #include "msgwin/mess_properties_dlg.h"
 #include "platform/file.h"
+#include "platform/qt_text.h"
 #include "richtext/tx_format.h"
+#include "services/notifier.h"
+#include "services/ui/command_table.h"
 #include "store/message_to_mime.h"
 #include "store/templates.h"
+#include "store/text_macros.h"
+#include "support/ui/controls.h"
 #include "support/ui/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QUrl>
 
 namespace quillet {
 
@@ -45,6 +53,45 @@ TEST_F(EditorTest, ExpandingMovesKnownNamesIntoTheBookListAndLeavesAddressesAndU
     EXPECT_EQ(editor.Message().To().GetLiteral(), "bob@example.org, nobody-known");
     EXPECT_EQ(editor.Message().To().GetEntries(), carol);
     EXPECT_NE(editor.findChild<TStaticBox*>("toEntries")->GetText().find("carol@example.org"), std::string::npos);
+}
+
+TEST_F(EditorTest, ANameOfSeveralEntriesIsExpandedToTheOneChosenAndStaysTypedWhenNoneIs)
+{
+    AddAddress(skein_.GetAddressTable(), "Carol", "carol@work.example.org");
+    AddAddress(skein_.GetAddressTable(), "Carol", "carol@home.example.org");
+    TEMailEditDlg& editor = Edit(-1, -1);
+    TEditBox& to = *editor.findChild<TEditBox*>("to");
+    std::vector<std::string> offered;
+    const auto choose = [&offered](bool second) {
+        WhenModal([&offered, second](QWidget& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Choose Address");
+            for (QListWidget* list : dialog.findChildren<QListWidget*>()) {
+                if (!list->isVisible())
+                    continue;
+                for (int row = 0; row < list->count(); ++row)
+                    offered.push_back(list->item(row)->text().toStdString());
+                list->setCurrentRow(second ? 1 : 0);
+            }
+            if (second)
+                Click(dialog, IdOk);
+            else
+                Click(dialog, IdCancel);
+        });
+    };
+    to.SetText("carol");
+    choose(false);
+    editor.FindCommand(Command::ExpandAddresses)->Run();
+    EXPECT_EQ(to.GetText(), "carol") << "no choice leaves the name as typed";
+    EXPECT_EQ(offered.size(), 2u);
+    EXPECT_THAT(offered, testing::Each(testing::StartsWith("Carol, carol@")));
+
+    to.SetText("carol");
+    choose(true);
+    editor.FindCommand(Command::ExpandAddresses)->Run();
+    EXPECT_EQ(to.GetText(), "");
+    ASSERT_EQ(offered.size(), 4u);
+    std::string shown = editor.findChild<TStaticBox*>("toEntries")->GetText();
+    EXPECT_NE(shown.find(offered[3].substr(std::string_view("Carol, ").size())), std::string::npos) << shown;
 }
 
 TEST_F(EditorTest, LinksToAddressesAndPlacesShowAsLinksAndRemovingOneKeepsItsText)
@@ -126,6 +173,38 @@ TEST_F(EditorTest, TheBodyGoesToFilesAndComesBackInEveryFormat)
     EXPECT_EQ(prompter_.Prompts().back().caption, "Error opening file");
     EXPECT_FALSE(editor.SaveBodyAs(home_ / "no-such-dir" / "x.txt", Format::Text));
     EXPECT_EQ(prompter_.Prompts().back().caption, "Error opening file");
+}
+
+TEST_F(EditorTest, APictureFileGoesInAtTheCaretAndOneThatCannotBeShownIsReported)
+{
+    TEMailEditDlg& editor = Edit(-1, -1);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const Path good = home_ / "dot.png";
+    ASSERT_TRUE(image.save(ToQ(good.string())));
+    ReplaceFile(home_ / "notes.xyz", "no picture at all");
+    ReplaceFile(home_ / "renamed.png", "no picture at all");
+    // A picture cut short after its header.
+    ReplaceFile(home_ / "broken.png", ReadFile(good).substr(0, 40));
+    EXPECT_TRUE(editor.InsertPictureFile(good));
+    EXPECT_TRUE(prompter_.TakeTexts().empty());
+    EXPECT_FALSE(editor.GetTextControl()->GetTXDocument().empty());
+
+    const struct {
+        const char* name;
+        const char* text;
+    } failures[] = {
+        {"missing.png", "The given file does not exist or cannot be opened."},
+        {"notes.xyz", "The given file is of an unknown type."},
+        {"renamed.png", "The given file is of an unknown type."},
+        {"broken.png", "Unknown error"},
+    };
+    for (const auto& [name, text] : failures) {
+        EXPECT_FALSE(editor.InsertPictureFile(home_ / name)) << name;
+        EXPECT_EQ(prompter_.Prompts().back().text, text) << name;
+        EXPECT_EQ(prompter_.Prompts().back().caption, (home_ / name).string()) << name;
+        EXPECT_EQ(prompter_.Prompts().back().icon, PromptIcon::Warning) << name;
+    }
 }
 
 TEST_F(EditorTest, ThePropertiesDialogChangesTheMessageOnlyAfterOk)
@@ -249,6 +328,49 @@ TEST_F(EditorTest, RotThirteenNeedsASelectionAndTurnsOnlyIt)
     EXPECT_TRUE(rot13->Query().enabled);
     rot13->Run();
     EXPECT_EQ(editor.GetTextControl()->GetText(), "Keep Ghea");
+}
+
+TEST_F(EditorTest, ParentMessageAsksForTheRepliedRowOnlyInAReply)
+{
+    const int32_t parent = AddIncoming("Plans", "bob@example.org");
+    TEMailEditDlg& fresh = Edit(-1, -1);
+    EXPECT_FALSE(QueryCommand(Command::ParentMessage, &fresh).enabled);
+    TEMailEditDlg& reply = Edit(parent, -1);
+    ASSERT_TRUE(QueryCommand(Command::ParentMessage, &reply).enabled);
+    QWidget list;
+    std::vector<int32_t> asked;
+    TWindowNotifier::AddWindow(&list, Notice::RaiseForRecord,
+                               [&asked](const TNotice& notice) { asked.push_back(notice.value); });
+    EXPECT_TRUE(DispatchCommand(Command::ParentMessage, &reply));
+    TWindowNotifier::RemoveWindow(&list, Notice::RaiseForRecord);
+    EXPECT_THAT(asked, testing::ElementsAre(parent));
+}
+
+TEST_F(EditorTest, FilesDroppedOnTheEditorBecomeAttachments)
+{
+    const Path notes = home_.Write("notes.txt", "Attached text\n");
+    TEMailEditDlg& editor = Edit(-1, -1);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(notes.string()))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &drop);
+    ASSERT_EQ(editor.Message().Attachments().GetCount(), 1u);
+    EXPECT_EQ(editor.Message().Attachments().At(0).file, notes.string());
+}
+
+TEST_F(EditorTest, DateTimeGoesInAtTheCaret)
+{
+    TEMailEditDlg& editor = Edit(-1, -1);
+    TTX& body = *editor.GetTextControl();
+    body.ReplaceSel("Written ");
+    const std::string before = ExpandTextMacros("$D $T", -1);
+    ASSERT_TRUE(DispatchCommand(Command::InsertDateTime, &editor));
+    const std::string after = ExpandTextMacros("$D $T", -1);
+    EXPECT_THAT(body.GetText(), testing::AnyOf("Written " + before, "Written " + after));
+    EXPECT_TRUE(editor.IsModified());
 }
 
 } // namespace quillet

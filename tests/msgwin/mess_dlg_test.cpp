@@ -250,7 +250,8 @@ TEST_F(MessDlgTest, LinksLaunchJumpToAnchorsOrNameTheirTag)
     EXPECT_FALSE(std::filesystem::exists(launched)) << "a jump launched something";
 
     dlg_->EvLinkClicked(loaded[0]);
-    for (int i = 0; i < 100 && !std::filesystem::exists(launched); ++i)
+    // The launcher runs on its own: its whole line may take a while on a busy machine.
+    for (int i = 0; i < 500 && ReadFileIfExists(launched).value_or("").find('\n') == std::string::npos; ++i)
         QThread::msleep(20);
     EXPECT_EQ(ReadFile(launched), "http://example.org/page\n");
 
@@ -342,6 +343,29 @@ TEST_F(MessDlgTest, ReplyQuotesTheSelectionMarksTheMessageAndEditsOwnMail)
     Run(Command::Reply);
     TEMailEditDlg* edit = GetOpenMailEditors().back();
     EXPECT_EQ(edit->GetRecordNumber(), unsent) << "an unsent message of one's own opens for editing";
+}
+
+TEST_F(MessDlgTest, AnAnswerIsWrittenInTheKindOfTextItAnswers)
+{
+    const int32_t plain = AddIncoming("Plain", "bob@example.org");
+    const int32_t rich = AddRich("Rich", [](TTX& control) { control.SetText("Bold words"); });
+    struct TCase {
+        int32_t record;
+        Command command;
+        bool rich;
+    };
+    for (const TCase& test : {TCase{plain, Command::Reply, false}, TCase{plain, Command::Forward, false},
+                              TCase{plain, Command::ForwardQuote, false}, TCase{rich, Command::Reply, true},
+                              TCase{rich, Command::Forward, true}}) {
+        for (TEMailEditDlg* editor : GetOpenMailEditors())
+            delete editor->window();
+        dlg_->ShowMessage(test.record);
+        Run(test.command);
+        ASSERT_EQ(GetOpenMailEditors().size(), 1u);
+        TEMailEditDlg& editor = *GetOpenMailEditors().front();
+        EXPECT_EQ(editor.GetSendRich(), test.rich) << test.record << " " << static_cast<int>(test.command);
+        EXPECT_EQ(editor.Message().Properties().sendAsHtml, test.rich) << "a plain answer drops the rich formats";
+    }
 }
 
 TEST_F(MessDlgTest, StyleTwoLeavesANewReplyToTheEditorButQuotesIntoAnOpenOne)

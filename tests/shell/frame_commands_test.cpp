@@ -9,8 +9,12 @@
 #include "shell/startup_hooks.h"
 #include "store/mess_cache.h"
 #include "support/scratch.h"
+#include "support/ui/modal.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWizard>
 
 #include <gmock/gmock.h>
 
@@ -106,6 +110,32 @@ TEST_F(FrameCommandsTest, HelpFromAnotherWindowIsTheApplications)
     EXPECT_EQ(FindCommand(Command::CheckMail, results.get()), nullptr);
     SetHelpHandler({});
     results->close();
+}
+
+TEST_F(FrameCommandsTest, TheNewMessageWizardQueuesItsMessageWithTheSignatureFilledIn)
+{
+    GetAccountTable().GetCurrentAccount().user.fullName = "Ann Archer";
+    ASSERT_TRUE(GetAccountTable().Save());
+    ASSERT_EQ(AddSignature("Work", "-- $N"), 1) << "the wizard's first signature";
+    WhenModal([](QWidget& wizard) {
+        wizard.findChild<QLineEdit*>("to")->setText("bob@example.org");
+        wizard.findChild<QLineEdit*>("subject")->setText("Lunch");
+        wizard.findChild<QPlainTextEdit*>("body")->setPlainText("Friday?");
+        static_cast<QDialog&>(dynamic_cast<QWizard&>(wizard)).done(QDialog::Accepted);
+    });
+    ASSERT_TRUE(DispatchCommand(Command::NewMessageWizard, frame_.get()));
+    EXPECT_THAT(prompter_.TakeTexts(), testing::ElementsAre("Message Created"));
+
+    TQuilMessage queued;
+    ASSERT_EQ(Mess().Go(Mess().RecordCount()), 0);
+    ASSERT_TRUE(Mess().ReadMessage(queued));
+    EXPECT_EQ(queued.To().GetLiteral(), "bob@example.org");
+    EXPECT_EQ(queued.GetHeaderValue("Subject"), "Lunch");
+    EXPECT_EQ(queued.GetHeaderValue("From"), "ann@example.org");
+    EXPECT_EQ(queued.Properties().cabinetCode, "_OUT");
+    // A stored text ends with a zero.
+    const std::string body = queued.Body().GetBytes();
+    EXPECT_STREQ(body.c_str(), "Friday?\n-- Ann Archer") << "the signature's macros are expanded";
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include "rules/rules.h"
 #include "services/notifier.h"
 #include "services/ui/command_table.h"
+#include "services/ui/control_id.h"
+#include "services/ui/help.h"
 #include "shell/browse_child.h"
 #include "shell/find_dialog.h"
 #include "shell/frame.h"
 #include "shell/frame_menu.h"
+#include "shell/help_topics.h"
 #include "shell/mess_list_source.h"
 #include "shell/mess_list_win.h"
 #include "shell/panes.h"
@@ -168,6 +171,47 @@ TEST_F(ListCommandsTest, DeleteMovesTheSelectionToTheTrashAndUndeleteBringsItBac
     ShowCabinet(kInBoxCode);
     EXPECT_THAT(Subjects(List()), testing::UnorderedElementsAre("First", "Third"));
     EXPECT_THAT(RecountRows(), testing::ContainerEq(StoredCounts()));
+}
+
+TEST_F(ListCommandsTest, TheCommandsOfTheSelectionFollowTheCabinet)
+{
+    const int32_t incoming = Append("Incoming");
+    const int32_t outgoing = Append("Outgoing", false, true);
+    const int32_t trashed = Append("Trashed");
+    ASSERT_EQ(Mess().Go(trashed), 0);
+    Mess().ToggleDeleted();
+    Build();
+    struct TCase {
+        std::string_view cabinet;
+        int32_t selected;
+        std::string_view deleteText;
+        std::string_view keepText;
+        bool outsideTrash;
+    };
+    const TCase cases[] = {
+        {kInBoxCode, incoming, "Delete", "Keep Unread", true},
+        {kOutBoxCode, outgoing, "Delete", "Hold", true},
+        {kTrashCode, trashed, "Undelete", "Keep Unread", false},
+    };
+    const auto state = [this](Command id) { return QueryCommand(id, &List().GetList()); };
+    for (const TCase& c : cases) {
+        ShowCabinet(c.cabinet);
+        Select({c.selected});
+        EXPECT_EQ(state(Command::DeleteMessages).text, std::optional<std::string>(c.deleteText)) << c.cabinet;
+        EXPECT_EQ(state(Command::KeepUnread).text, std::optional<std::string>(c.keepText)) << c.cabinet;
+        EXPECT_EQ(state(Command::Resend).text, std::optional<std::string>("Resend/Unsend/Read/Unread"));
+        for (const Command id : {Command::DeleteMessages, Command::Print, Command::Export, Command::Resend})
+            EXPECT_TRUE(state(id).enabled) << c.cabinet << " " << static_cast<int>(id);
+        for (const Command id : {Command::MoveMessages, Command::ReplyWithTemplate, Command::DecodeUUE})
+            EXPECT_EQ(state(id).enabled, c.outsideTrash) << c.cabinet << " " << static_cast<int>(id);
+    }
+    // Without a selection only Keep Unread and finding are left.
+    List().GetList().clearSelection();
+    for (const Command id : {Command::DeleteMessages, Command::MoveMessages, Command::Print, Command::Export,
+                             Command::Resend, Command::ReplyWithTemplate, Command::DecodeUUE})
+        EXPECT_FALSE(state(id).enabled) << static_cast<int>(id);
+    for (const Command id : {Command::KeepUnread, Command::EditFind, Command::EditFindNext})
+        EXPECT_TRUE(state(id).enabled) << static_cast<int>(id);
 }
 
 TEST_F(ListCommandsTest, MoveTakesTheChosenCabinetAndRefusesTheListedOne)
@@ -363,6 +407,21 @@ TEST_F(FindTest, StepModeMovesToEachMatchAndSaysWhenThereIsNoMore)
     EXPECT_EQ(TQuilletConfig::GetString("Find", "Text"), "LUNCH");
     EXPECT_EQ(TQuilletConfig::GetInt("Find", "All", 1), 0);
     EXPECT_EQ(TQuilletConfig::GetInt("Find", "Other", 0), 1);
+}
+
+TEST_F(FindTest, HelpOpensThePageOnFinding)
+{
+    std::vector<int> shown;
+    SetHelpHandler([&shown](QWidget*, int topic) { shown.push_back(topic); });
+    Build();
+    TMessFindDialog& dialog = OpenFind();
+    auto* help = FindControlAs<QPushButton>(dialog, IdHelp);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isEnabled());
+    help->click();
+    EXPECT_THAT(shown, ElementsAre(kHelpFind));
+    SetHelpHandler({});
+    dialog.close();
 }
 
 TEST_F(FindTest, BatchModeOpensTheMatchesInASearchWindow)

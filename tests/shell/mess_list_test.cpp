@@ -1,6 +1,8 @@
 #include "fhtool/ui/split_window.h"
 #include "fhtool/ui/status_panes.h"
 #include "msgwin/mess_dlg.h"
+#include "online/get_mail.h"
+#include "online/ui/pending_headers_window.h"
 #include "platform/qt_text.h"
 #include "rules/rules.h"
 #include "services/notifier.h"
@@ -536,6 +538,52 @@ TEST_F(FrameTest, SendingWithAnEmptyOutBoxSaysSoAndStartsNothing)
         EXPECT_EQ(GetStatusPane(1)->text().toStdString(), "No mail to send!");
         EXPECT_TRUE(QueryCommand(Command::SendMail, frame_.get()).enabled) << "a send session was left running";
     }
+}
+
+TEST_F(FrameTest, MailIsNotFetchedWhileThePendingHeadersAreOpen)
+{
+    Build();
+    const auto openPending = [this] {
+        EXPECT_TRUE(DispatchCommand(Command::PendingHeaders, frame_.get()));
+        QApplication::processEvents();
+        EXPECT_NE(TViewHeaderList::GetOpen(), nullptr);
+        EXPECT_FALSE(QueryCommand(Command::PendingHeaders, frame_.get()).enabled) << "one window at a time";
+    };
+    const auto checkMail = [this] {
+        ASSERT_TRUE(DispatchCommand(Command::CheckMail, frame_.get()));
+        QApplication::processEvents();
+        EXPECT_EQ(qlGetMail::GetRunning(), nullptr) << "the check waits for the next command";
+    };
+    openPending();
+    prompter_.WillAnswer(Answer::No);
+    checkMail();
+    EXPECT_NE(TViewHeaderList::GetOpen(), nullptr);
+    prompter_.WillAnswer(Answer::Yes);
+    checkMail();
+    EXPECT_EQ(TViewHeaderList::GetOpen(), nullptr);
+    EXPECT_THAT(prompter_.TakeTexts(), testing::Each(testing::StartsWith("Pending Message Headers List is open.")));
+
+    // Asked on the command line to close the list, the check asks nothing.
+    openPending();
+    GetCommandLineArgs().closePending = true;
+    checkMail();
+    GetCommandLineArgs().closePending = false;
+    EXPECT_EQ(TViewHeaderList::GetOpen(), nullptr);
+    EXPECT_THAT(prompter_.TakeTexts(), IsEmpty());
+}
+
+TEST_F(FrameTest, TabWalksThePanesRoundInBothDirections)
+{
+    Build();
+    TSplitWindow& split = frame_->GetSplitWindow();
+    ASSERT_TRUE(DispatchCommand(Command::FocusMessagePane, frame_.get()));
+    EXPECT_EQ(split.GetActivePaneIndex(), TSkeinSDIFrame::MessagePane);
+    ASSERT_TRUE(DispatchCommand(Command::NextPane, frame_.get()));
+    EXPECT_EQ(split.GetActivePaneIndex(), TSkeinSDIFrame::CabinetPane) << "after the last pane comes the first";
+    ASSERT_TRUE(DispatchCommand(Command::PreviousPane, frame_.get()));
+    EXPECT_EQ(split.GetActivePaneIndex(), TSkeinSDIFrame::MessagePane) << "before the first pane comes the last";
+    ASSERT_TRUE(DispatchCommand(Command::PreviousPane, frame_.get()));
+    EXPECT_EQ(split.GetActivePaneIndex(), TSkeinSDIFrame::MessageListPane);
 }
 
 TEST_F(FrameTest, AMessageShownInAMinimisedFrameStaysUnreadUntilTheFrameIsSeen)

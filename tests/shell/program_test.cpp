@@ -67,6 +67,20 @@ protected:
         return false;
     }
 
+    /// True once the running instance answers and has made its tables, which it records in the settings: the socket
+    /// answers first.
+    bool WaitUntilStarted()
+    {
+        if (!WaitUntilListening())
+            return false;
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            if (Settings().find("[Indexes]") != std::string::npos && std::filesystem::exists(home_ / "MESS.DBF"))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     std::string Settings() const { return ReadFileIfExists(home_ / "quillet.ini").value_or(""); }
 
     /// One account, as a new user's settings give it, with the servers at these addresses.
@@ -113,8 +127,7 @@ TEST_F(ProgramTest, StartsAndEndsCleanlyOnTermination)
 {
     QProcess program;
     Start(program);
-    ASSERT_TRUE(WaitUntilListening()) << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(std::filesystem::exists(home_ / "MESS.DBF"));
+    ASSERT_TRUE(WaitUntilStarted()) << program.readAllStandardError().toStdString();
     Terminate(program);
     EXPECT_TRUE(std::filesystem::exists(home_ / "fc.dat"));
     EXPECT_NE(ReadFile(home_ / "MESS.DBF").find("WELCOME TO QUILLET"), std::string::npos)
@@ -145,7 +158,7 @@ TEST_F(ProgramTest, ALockLeftByAKilledRunDoesNotBlockAStart)
     home_.Write("quillet.ini", "[Config]\nNewMail_PlaySound=0\n");
     QProcess killed;
     Start(killed);
-    ASSERT_TRUE(WaitUntilListening());
+    ASSERT_TRUE(WaitUntilStarted());
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished(10000));
     ASSERT_TRUE(std::filesystem::exists(home_ / "quillet.lock"));

@@ -208,9 +208,8 @@ int& PrintRunsInProgress()
 
 bool IsPrinterUsable()
 {
-    // Until a run or the set-up makes it, the printer would be the system's default one, or a PDF file where the
-    // system has none, and either can print. Asking earlier would start the system's printing service with the
-    // program, for a command that most sessions never use.
+    // Making the printer asks the print system for its printers, which is slow and large. Until something prints,
+    // printing counts as usable: a printer can always write a PDF file.
     return !HasApplicationPrinter() || ApplicationPrinter().isValid();
 }
 

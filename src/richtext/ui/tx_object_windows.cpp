@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMenu>
 #include <QWidget>
 
@@ -180,6 +181,19 @@ bool TQuilMessObjectImageWindow::SaveToFile(const Path& file) const
 {
     const TTXPicture* picture = Picture();
     return picture && SavePictureTo(*picture, file);
+}
+
+std::string PictureFileProblem(const Path& file)
+{
+    QImageReader reader(ToQ(file.string()));
+    if (!reader.read().isNull())
+        return {};
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+    case QImageReader::DeviceError: return "The given file does not exist or cannot be opened.";
+    case QImageReader::UnsupportedFormatError: return "The given file is of an unknown type.";
+    default: return "Unknown error";
+    }
 }
 
 std::unique_ptr<TQuilMessObjectWindow> CreateObjectWindow(int16_t type)

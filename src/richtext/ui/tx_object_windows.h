@@ -89,6 +89,9 @@ private:
     int zoom_ = 100;
 };
 
+/// Why a picture file cannot be shown, in the words of the picture box; empty when it can.
+std::string PictureFileProblem(const Path& file);
+
 /// Makes the object for a type code; null for a type that is not known.
 std::unique_ptr<TQuilMessObjectWindow> CreateObjectWindow(int16_t type);
 

@@ -1,7 +1,10 @@
 #include "modules/harness.h"
+#include "modules/real_servers.h"
 #include "platform/file.h"
 #include "services/mess_header_list.h"
 #include "support/scratch.h"
+
+#include <QSslSocket>
 
 #include <gmock/gmock.h>
 
@@ -286,6 +289,70 @@ TEST_F(Pop3Transcript, UpgradesToTlsWhenOfferedAndFailsRatherThanFallingBack)
     EXPECT_THAT(peer.Heard(), ElementsAre("CAPA", "STLS"));
     EXPECT_THAT(server.client.AllErrors(), HasSubstr("secure connection"));
     EXPECT_EQ(server.client.finished, 1);
+}
+
+/// A peer that offers STLS and sends, in the clear with its "go ahead", forged answers to the next two commands. A
+/// client that read them after the handshake would take the forged "+OK" for the answer to USER and send the password.
+class TInjectingPeer : public QTcpServer {
+public:
+    explicit TInjectingPeer(const TCertificate& certificate) : certificate_(certificate)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+
+    std::string Address() const { return Concat("127.0.0.1:", std::to_string(serverPort())); }
+    const std::vector<std::string>& Heard() const { return heard_; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        socket_ = std::make_unique<QSslSocket>();
+        socket_->setSocketDescriptor(descriptor);
+        socket_->setLocalCertificate(QString::fromStdString(certificate_.certificate.string()));
+        socket_->setPrivateKey(QString::fromStdString(certificate_.key.string()));
+        QObject::connect(socket_.get(), &QSslSocket::readyRead, [this] { Read(); });
+        socket_->write("+OK ready\r\n");
+    }
+
+private:
+    void Read()
+    {
+        input_ += socket_->readAll().toStdString();
+        for (size_t end; (end = input_.find("\r\n")) != std::string::npos;) {
+            const std::string line = input_.substr(0, end);
+            input_.erase(0, end + 2);
+            heard_.push_back(line);
+            if (line == "CAPA") {
+                socket_->write(socket_->isEncrypted() ? "+OK\r\nUSER\r\n.\r\n" : "+OK\r\nSTLS\r\nUSER\r\n.\r\n");
+            } else if (line == "STLS") {
+                socket_->write("+OK go ahead\r\n+OK\r\nUSER\r\n.\r\n+OK send the password\r\n");
+                socket_->startServerEncryption();
+            } else {
+                socket_->write("-ERR no\r\n");
+            }
+        }
+    }
+
+    const TCertificate& certificate_;
+    std::unique_ptr<QSslSocket> socket_;
+    std::string input_;
+    std::vector<std::string> heard_;
+};
+
+TEST_F(Pop3Transcript, WhatCameInTheClearBeforeTheHandshakeIsNotReadAfterIt)
+{
+    TScratchDirectory tls;
+    const TCertificate certificate(tls);
+    const TTrustedCertificate trusted(certificate.certificate);
+    TInjectingPeer peer(certificate);
+    TLoadedServer server("pop3");
+    server->settings.receiveHost = peer.Address();
+    server->settings.loginUserName = "ann";
+    server->settings.password = kPassword;
+    server->SetTimeout(std::chrono::milliseconds(5000));
+    ASSERT_TRUE(server.Run());
+    EXPECT_THAT(peer.Heard(), ElementsAre("CAPA", "STLS", "CAPA", "USER ann"));
+    EXPECT_THAT(server.client.AllErrors(), Not(IsEmpty()));
 }
 
 TEST_F(Pop3Transcript, OverTheLimitAndInHeadersOnlyModeOnlyTheHeaderIsAskedFor)

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 
 namespace quillet {
@@ -87,7 +88,11 @@ TEST(RtfFilter, OtherProgramsReadWhatWeWrite)
     const std::string rtf = Export(RichDocument(Png()));
     TScratchDirectory scratch;
     const Path file = scratch.Write("body.rtf", rtf);
+    // unrtf writes the pictures it finds where it runs.
+    const Path working = std::filesystem::current_path();
+    std::filesystem::current_path(file.parent_path());
     const std::string html = RunTool("unrtf", {"--html", file.string()});
+    std::filesystem::current_path(working);
     EXPECT_THAT(html, HasSubstr("<b>&#1078;&#1080;&#1088;&#1085;&#1099;&#1081; </b>"));
     EXPECT_THAT(html, HasSubstr("&#26012;&#20307;"));
     EXPECT_THAT(html, HasSubstr("plain {braces} \\"));
