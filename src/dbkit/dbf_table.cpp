@@ -556,6 +556,8 @@ std::optional<TMemoLocation> TDbfTable::MemoLocation(int column)
 {
     if (fields_.at(static_cast<size_t>(column)).type != 'M' || !memo_)
         return std::nullopt;
+    // A location is read from the file, by this table or by a stream of its own.
+    WritePendingMemos();
     const uint64_t block = MemoBlock(column);
     if (block == 0)
         return std::nullopt;
@@ -590,12 +592,25 @@ uint64_t TDbfTable::WriteMemo(std::string_view bytes)
     const uint64_t blocks = entry.size() / blockSize_;
     if (block + blocks > UINT32_MAX)
         ThrowKitError(kit::kMemoWrite, "The memo file is full", memo_->GetPath().native());
-    memo_->WriteAt(block * blockSize_, entry);
-    char next[4];
-    StoreBig<uint32_t>(next, static_cast<uint32_t>(block + blocks));
-    memo_->WriteAt(0, std::string_view(next, sizeof next));
+    if (!pendingMemos_.empty() && pendingMemoAt_ + pendingMemos_.size() != block * blockSize_)
+        WritePendingMemos();
+    if (pendingMemos_.empty())
+        pendingMemoAt_ = block * blockSize_;
+    pendingMemos_ += entry;
     nextBlock_ = block + blocks;
     return block;
+}
+
+void TDbfTable::WritePendingMemos()
+{
+    if (pendingMemos_.empty() || !memo_)
+        return;
+    // Blocks past the header's count are free to the next writer: the entries go out first, the count after them.
+    memo_->WriteAt(pendingMemoAt_, pendingMemos_);
+    pendingMemos_.clear();
+    char next[4];
+    StoreBig<uint32_t>(next, static_cast<uint32_t>(nextBlock_));
+    memo_->WriteAt(0, std::string_view(next, sizeof next));
 }
 
 void TDbfTable::AssignMemo(int column, std::string_view bytes)
@@ -679,6 +694,7 @@ int TDbfTable::Commit()
     }
     if (index_ && !changes.empty())
         index_->MarkUnclean();
+    WritePendingMemos();
     if (appending_) {
         data_.WriteAt(RecordOffset(record_), buffer_ + kFileEnd);
         WriteCount(count_ + 1);
@@ -703,6 +719,7 @@ int TDbfTable::Commit()
 void TDbfTable::Flush()
 {
     Commit();
+    WritePendingMemos();
     if (index_)
         index_->Flush();
 }
@@ -813,7 +830,7 @@ void TDbfTable::Zap(uint32_t first, uint32_t last)
 
 void TDbfTable::CompressMemo()
 {
-    Commit();
+    Flush();
     if (!memo_ || options_.readOnly)
         return;
     const std::string selected = tag_ ? tag_->Name() : "";

@@ -129,6 +129,8 @@ private:
     void ForEachRecord(const std::function<void(const TRecordView&)>& visit);
     void Rewrite(const std::function<bool(uint32_t, bool deleted)>& keep);
     uint64_t WriteMemo(std::string_view bytes);
+    /// Writes the memo entries made since the last time, then the header that counts them.
+    void WritePendingMemos();
     uint64_t MemoBlock(int column) const;
     void ReopenIndex();
 
@@ -145,6 +147,10 @@ private:
     uint32_t count_ = 0;
     uint32_t blockSize_ = 64;
     uint64_t nextBlock_ = 0;
+    /// Memo entries not yet written, one run of blocks from `pendingMemoAt_`: a row's memos go out in one write,
+    /// before the row that points at them.
+    std::string pendingMemos_;
+    uint64_t pendingMemoAt_ = 0;
 
     uint32_t record_ = 0;
     std::string buffer_;

@@ -13,6 +13,7 @@
 #include "services/notifier.h"
 #include "services/ui/command_actions.h"
 #include "services/ui/fonts.h"
+#include "services/ui/icons.h"
 #include "store/data4mess.h"
 #include "store/mess_cache.h"
 #include "store/skein.h"
@@ -36,6 +37,7 @@ bool TMessDlg::replyToAll_ = false;
 
 namespace {
 
+constexpr QRgb kLightGrey = 0xFFC0C0C0;
 constexpr int kRichViewerId = 107;
 constexpr int kPlainViewerId = 300;
 constexpr int kFromButtonId = 105;
@@ -110,9 +112,12 @@ TMessDlg::TMessDlg(QWidget* parent, TSkein& skein) : QWidget(parent), skein_(ske
     setObjectName("messDlg");
     setWindowTitle(QString());
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(palette);
+    // The header sits on light grey; a dark palette keeps its own window colour, which the grey would glare through.
+    if (!IsDarkPalette()) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor(kLightGrey));
+        setPalette(palette);
+    }
     BuildChildren();
     AddCommands();
     AddMessageCommands();

@@ -92,12 +92,14 @@ void TMixInSpeedMenu::Popup(const QPoint& at) const
 {
     if (!window_ || items_.empty())
         return;
-    QMenu* menu = BuildMenu(window_);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     // A scroll area tells where it was clicked in the coordinates of its viewport.
     const auto* area = qobject_cast<const QAbstractScrollArea*>(window_.data());
     const QWidget* origin = area ? area->viewport() : window_.data();
-    menu->popup(origin->mapToGlobal(at));
+    // The chosen command may run dialogs of its own, and a menu deleted by their event loops would be freed under its
+    // own signal: it stays until the command is over. The command may close the window, and the menu with it.
+    const QPointer<QMenu> menu = BuildMenu(window_);
+    menu->exec(origin->mapToGlobal(at));
+    delete menu.data();
 }
 
 } // namespace quillet

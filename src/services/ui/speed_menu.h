@@ -34,7 +34,7 @@ public:
 
     /// Builds the menu with the states of its commands at this moment; the caller owns it.
     QMenu* BuildMenu(QWidget* parent) const;
-    /// Shows the menu at a point of the window and runs the chosen command.
+    /// Shows the menu at a point of the window and runs the chosen command; returns once that command is over.
     void Popup(const QPoint& at) const;
 
 private:

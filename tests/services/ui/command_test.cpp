@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gmock/gmock.h>
@@ -281,12 +284,39 @@ TEST_F(CommandRouting, TheRightClickMenuOfAListWithHeadersOpensWhereTheMouseIs)
     TMixInSpeedMenu speedMenu(table);
     speedMenu.AddItem(kFind, "Find");
     const QPoint click(10, 10);
+    QPoint shownAt;
+    QTimer::singleShot(0, [&shownAt] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            shownAt = popup->pos();
+            popup->close();
+        }
+    });
     QContextMenuEvent event(QContextMenuEvent::Mouse, click, table.viewport()->mapToGlobal(click));
     QApplication::sendEvent(table.viewport(), &event);
-    QWidget* popup = QApplication::activePopupWidget();
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->pos(), table.viewport()->mapToGlobal(click)) << "not shifted by the headers";
-    popup->close();
+    EXPECT_EQ(shownAt, table.viewport()->mapToGlobal(click)) << "not shifted by the headers";
+}
+
+TEST_F(CommandRouting, ACommandOfTheRightClickMenuMayRunADialogWhileTheMenuWaits)
+{
+    QPointer<QWidget> shown;
+    bool menuLivedThroughTheDialog = false;
+    window.right->Commands().Add(kDelete, [&] {
+        QDialog dialog(window.right);
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        dialog.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        menuLivedThroughTheDialog = !shown.isNull();
+    });
+    TMixInSpeedMenu speedMenu(*window.right);
+    speedMenu.AddItem(kDelete, "Delete");
+    QTimer::singleShot(0, [&shown] {
+        shown = QApplication::activePopupWidget();
+        QTest::keyClick(shown, Qt::Key_Down);
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    speedMenu.Popup(QPoint(5, 5));
+    EXPECT_TRUE(menuLivedThroughTheDialog) << "a menu freed under its own signal corrupts the heap";
+    EXPECT_TRUE(shown.isNull()) << "the menu goes once its command is over";
 }
 
 } // namespace
