@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -28,14 +27,12 @@ public:
         QStyleOptionViewItem cell(option);
         initStyleOption(&cell, index);
         cell.text.clear();
-        // The focus is shown around the whole row, not in a cell.
-        cell.state &= ~QStyle::State_HasFocus;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
         const bool selected = option.state & QStyle::State_Selected;
-        const bool focused = box_.HasFocusOn(index.row());
+        const bool focused = option.state & QStyle::State_HasFocus;
         const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
         painter->save();
         painter->setFont(box_.font());
@@ -56,39 +53,28 @@ private:
 
 } // namespace
 
-TColListBox::TColListBox(QWidget* parent, bool withHeader) : QTableView(parent), rows_(new TRowModel(this))
+TColListBox::TColListBox(QWidget* parent, bool withHeader) : QTreeView(parent), rows_(new TRowModel(this))
 {
     rows_->SetCellData([this](int row, int column, int role) {
         return role == Qt::AccessibleTextRole ? QVariant(CellText(row, column)) : QVariant();
     });
     setModel(rows_);
     setItemDelegate(new TCellDelegate(*this));
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setTabKeyNavigation(false);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setHorizontalScrollMode(ScrollPerPixel);
-    setVerticalScrollMode(ScrollPerItem);
-    // Every row has the height of the font: the rows need no measuring, one by one, however many there are.
-    verticalHeader()->setVisible(false);
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    UpdateRowHeight();
-    // A press on the header chooses no column, as in a list.
-    disconnect(header(), &QHeaderView::sectionPressed, this, nullptr);
-    disconnect(header(), &QHeaderView::sectionEntered, this, nullptr);
     header()->setVisible(withHeader);
-    header()->setSectionsClickable(false);
-    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSectionsMovable(false);
     header()->setHighlightSections(false);
     header()->setMinimumSectionSize(1);
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int /*old*/, int width) {
         // The user's widths, not those that a single stretched column takes.
-        if (!placingColumns_ && GetColumnCount() > 1 && column < GetColumnCount())
+        if (GetColumnCount() > 1 && column < GetColumnCount())
             widths_[static_cast<size_t>(column)] = width;
     });
     UpdateLayoutOfColumns();
@@ -99,11 +85,7 @@ void TColListBox::InsertColumn(int width, int index, std::string_view title)
     if (index < 0 || index >= GetColumnCount())
         index = GetColumnCount();
     widths_.insert(widths_.begin() + index, width);
-    {
-        // The header gives a new column a width of its own, which is not the user's.
-        const QScopedValueRollback placing(placingColumns_, true);
-        rows_->InsertColumn(index);
-    }
+    rows_->InsertColumn(index);
     rows_->setHeaderData(index, Qt::Horizontal, ToQ(title), Qt::DisplayRole);
     UpdateLayoutOfColumns();
 }
@@ -280,66 +262,17 @@ void TColListBox::DrawCellText(QPainter& painter, const QRect& cell, std::string
 
 void TColListBox::changeEvent(QEvent* event)
 {
-    QTableView::changeEvent(event);
+    QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        // Rows take their height from the font.
-        UpdateRowHeight();
+        // Rows take their height from the font: let the view measure them again.
+        scheduleDelayedItemsLayout();
         viewport()->update();
     }
-}
-
-void TColListBox::paintEvent(QPaintEvent* event)
-{
-    QTableView::paintEvent(event);
-    const int row = GetCaretIndex();
-    if (!HasFocusOn(row))
-        return;
-    const QRect cell = visualRect(IndexOf(row));
-    const QRect rect(-header()->offset(), cell.top(), header()->length(), cell.height());
-    if (!rect.intersects(viewport()->rect()))
-        return;
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = rect;
-    focus.state |= QStyle::State_KeyboardFocusChange;
-    focus.backgroundColor = palette().color(IsRowSelected(row) ? QPalette::Highlight : QPalette::Base);
-    QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-}
-
-QModelIndex TColListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    switch (action) {
-    case MoveHome: return GetCount() > 0 ? IndexOf(0) : QModelIndex();
-    case MoveEnd: return GetCount() > 0 ? IndexOf(GetCount() - 1) : QModelIndex();
-    case MoveLeft:
-    case MoveRight: {
-        QScrollBar& bar = *horizontalScrollBar();
-        bar.setValue(bar.value() + (action == MoveLeft ? -bar.singleStep() : bar.singleStep()));
-        return currentIndex();
-    }
-    default: {
-        const QModelIndex moved = QTableView::moveCursor(action, modifiers);
-        // The caret stays in the first column, which stands for the row.
-        return moved.isValid() ? IndexOf(moved.row()) : moved;
-    }
-    }
-}
-
-bool TColListBox::HasFocusOn(int row) const
-{
-    return row >= 0 && row == GetCaretIndex() && (hasFocus() || viewport()->hasFocus());
-}
-
-void TColListBox::UpdateRowHeight()
-{
-    verticalHeader()->setDefaultSectionSize(GetItemHeight());
 }
 
 void TColListBox::UpdateLayoutOfColumns()
 {
     // A single column, or none, spans the row; more keep their widths and leave the rest of the row blank.
-    const QScopedValueRollback placing(placingColumns_, true);
     header()->setStretchLastSection(GetColumnCount() <= 1);
     if (GetColumnCount() > 1) {
         for (int column = 0; column < GetColumnCount(); ++column)

@@ -2,7 +2,7 @@
 
 #include "fhtool/ui/row_model.h"
 
-#include <QTableView>
+#include <QTreeView>
 
 #include <string>
 #include <string_view>
@@ -12,9 +12,8 @@ namespace quillet {
 
 /// A list box whose rows are divided into columns of given widths and painted cell by cell. The rows carry a
 /// number each and no text; a derived box paints the cells from that number. The header above the columns is
-/// optional and follows horizontal scrolling. The box keeps nothing for a row beyond its number, so that a list of
-/// many thousand rows costs little memory.
-class TColListBox : public QTableView {
+/// optional and follows horizontal scrolling.
+class TColListBox : public QTreeView {
     Q_OBJECT
 
 public:
@@ -22,9 +21,6 @@ public:
     static constexpr int kNoRow = -1;
 
     explicit TColListBox(QWidget* parent = nullptr, bool withHeader = false);
-
-    /// The header above the columns.
-    QHeaderView* header() const { return horizontalHeader(); }
 
     int GetColumnCount() const { return rows_->GetColumnCount(); }
     /// A column of the width, placed before the index; an index outside the columns appends.
@@ -67,8 +63,6 @@ public:
     /// In the viewport's coordinates; empty for a row outside the list.
     QRect GetItemRect(int row) const;
     int GetItemHeight() const;
-    /// Whether the row is the caret row of a box that has the focus.
-    bool HasFocusOn(int row) const;
     /// The row under a point of the viewport, -1 when none.
     int RowAt(QPoint point) const;
 
@@ -98,19 +92,14 @@ protected:
     };
 
     void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    /// Moves as a list does: Home and End go to the first and last rows, Left and Right scroll the columns.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void UpdateLayoutOfColumns();
-    void UpdateRowHeight();
     QModelIndex IndexOf(int row) const;
 
     TRowModel* rows_;
     std::vector<int> widths_;
     mutable int quiet_ = 0;
-    bool placingColumns_ = false;
 };
 
 } // namespace quillet

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -159,59 +158,6 @@ TEST(ColListBox, KeepsRowDataAndSelectionByRow)
     box.ResetContent();
     EXPECT_EQ(box.GetCount(), 0);
     EXPECT_EQ(box.GetSelCount(), 0);
-}
-
-TEST(ColListBox, MovesByRowsAsAListDoesAndScrollsItsColumnsSideways)
-{
-    TColListBox box(nullptr, true);
-    for (int i = 0; i < 3; ++i)
-        box.InsertColumn(200);
-    for (int row = 0; row < 50; ++row)
-        box.AddRow(row + 1);
-    box.resize(250, 150);
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    box.setFocus();
-    box.SetCaretIndex(10);
-    QScrollBar& sideways = *box.horizontalScrollBar();
-    struct TCase {
-        Qt::Key key;
-        int caret;
-        int scrolled; // -1 left, 0 still, 1 right
-    };
-    for (const auto& [key, caret, scrolled] : {
-             TCase{Qt::Key_Down, 11, 0},
-             TCase{Qt::Key_End, 49, 0},
-             TCase{Qt::Key_Right, 49, 1},
-             TCase{Qt::Key_Right, 49, 1},
-             TCase{Qt::Key_Left, 49, -1},
-             TCase{Qt::Key_Home, 0, -1},
-             TCase{Qt::Key_Up, 0, 0},
-         }) {
-        const int before = sideways.value();
-        QTest::keyClick(&box, key);
-        EXPECT_EQ(box.GetCaretIndex(), caret) << key;
-        EXPECT_EQ(box.currentIndex().column(), 0) << "the caret stands for the row";
-        EXPECT_EQ((sideways.value() > before) - (sideways.value() < before), scrolled) << key;
-        EXPECT_THAT(box.GetSelectedRows(), ElementsAre(caret)) << key;
-    }
-}
-
-TEST(ColListBox, RowsTakeTheirHeightFromTheFont)
-{
-    TColListBox box;
-    box.InsertColumn(100);
-    box.AddRow(1);
-    box.resize(200, 200);
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    const int small = box.GetItemRect(0).height();
-    EXPECT_EQ(small, box.GetItemHeight());
-    QFont large = box.font();
-    large.setPointSize(large.pointSize() * 3);
-    box.setFont(large);
-    EXPECT_GT(box.GetItemRect(0).height(), small);
-    EXPECT_EQ(box.GetItemRect(0).height(), box.GetItemHeight());
 }
 
 } // namespace
