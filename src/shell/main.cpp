@@ -18,6 +18,8 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -97,6 +99,9 @@ int RunProgram(TSkein& skein, TInstanceChannel& channel)
 
 int main(int argc, char** argv)
 {
+    // Large blocks (the window's picture, the lists' arrays as they grow) go back to the system when freed, rather
+    // than leaving holes in the heap that a long fetch never fills again.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     GetCommandLineArgs().Parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!HasDisplay(argc, argv)) {
         std::fputs("quillet: cannot open a window: no display is set (DISPLAY or WAYLAND_DISPLAY)\n", stderr);

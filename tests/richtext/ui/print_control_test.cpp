@@ -378,6 +378,12 @@ TEST(PageSetup, TheFrameCommandKeepsTheRecordForTheNextStart)
 namespace quillet {
 namespace {
 
+TEST(PrintSetup, ThePrintCommandsAreEnabledWithoutMakingThePrinter)
+{
+    EXPECT_TRUE(IsPrinterUsable());
+    EXPECT_FALSE(HasApplicationPrinter());
+}
+
 TEST(PrintSetup, TheChosenPrinterStaysForLaterRuns)
 {
     TScratchDirectory scratch;
