@@ -640,6 +640,9 @@ std::string TDbfTable::CurrentKey() const
 {
     if (!tag_ || record_ < 1 || record_ > RecordCount())
         return {};
+    // Standing on an entry of the tag, with the row unchanged since: the key is the one the tag holds.
+    if (standing_ && standing_->record == record_ && !changed_)
+        return standing_->key;
     return tag_->KeyExpression().Key(*this);
 }
 

@@ -170,6 +170,15 @@ TEST(DbfTable, SeeksByPrefixInBothDirections)
     EXPECT_EQ(table.Top(), kit::kSuccess);
     EXPECT_EQ(table.RecordNumber(), 4u);
     EXPECT_EQ(table.Skip(-1), kit::kBof);
+
+    // The key of the row stood on is the tag's, and follows a change that is not yet written.
+    table.SelectTag(table.FindTag("Name"));
+    EXPECT_EQ(table.Seek("BERRY"), kit::kSuccess);
+    EXPECT_EQ(table.CurrentKey(), PadRight("BERRY", 30) + "00000003");
+    table.Assign(1, "date");
+    EXPECT_EQ(table.CurrentKey(), PadRight("DATE", 30) + "00000003");
+    EXPECT_EQ(table.Skip(-1), kit::kSuccess);
+    EXPECT_EQ(table.CurrentKey(), PadRight("CHERRY", 30) + "00000004");
 }
 
 TEST(DbfTable, DamagedFilesGiveKitErrors)
