@@ -11,12 +11,15 @@
 #include "store/mime_to_message.h"
 #include "store/quil_message.h"
 
+#include <QTimer>
+
 #include <set>
 
 namespace quillet {
 namespace {
 
 qlGetMail* running = nullptr;
+constexpr int kAnnounceEveryMs = 100;
 
 } // namespace
 
@@ -134,7 +137,16 @@ bool qlGetMail::MessageArrived(TMessData* raw)
             unsyncedFiles_.push_back(file);
     ++messageCount_;
     arrived_.push_back(record);
-    Post([this] { OnMessagesArrived(); });
+    // The stored messages reach the rules and the windows a few at a time: a long list laid out again for every
+    // message of a long fetch costs more than the fetch itself.
+    if (!announcing_) {
+        announcing_ = true;
+        QTimer::singleShot(kAnnounceEveryMs, this, [this] {
+            announcing_ = false;
+            while (!arrived_.empty() && !cleanedUp_)
+                OnMessagesArrived();
+        });
+    }
     return true;
 }
 

@@ -74,6 +74,7 @@ private:
     /// The cabinets' counts are saved once the rows they count are on the disk, not at every message.
     std::optional<TCabinetSaveBatch> cabinetSaves_;
     bool unsynced_ = false;
+    bool announcing_ = false;
     bool cleanedUp_ = false;
 };
 

@@ -136,8 +136,9 @@ void TVListBox2::Fill()
                 slice.restart();
                 if (restart_)
                     break;
+                // Painting and the events let through may have moved the source: the walk goes on from this row.
+                source_->GoRecord(id);
             }
-            source_->GoRecord(id);
             id = source_->Next();
         }
         if (!restart_)
