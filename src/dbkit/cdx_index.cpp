@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <numeric>
 
@@ -252,6 +253,12 @@ struct TCdxTag::TNode {
     int32_t right = kNone;
     TEntryList entries;
     std::vector<uint32_t> children;
+    /// For a leaf just stored, how it packed its entries: an insert then works out the next packing from the two
+    /// neighbours alone. Any other change of the entries leaves `packed` false.
+    bool packed = false;
+    std::vector<std::pair<uint8_t, uint8_t>> counts;
+    size_t dataSize = 0;
+    uint32_t highest = 1;
 };
 
 namespace {
@@ -261,7 +268,33 @@ using TNode = TCdxTag::TNode;
 /// What a decoded node takes in memory.
 size_t NodeBytes(const TNode& node)
 {
-    return sizeof node + node.children.capacity() * sizeof(uint32_t) + node.entries.Bytes();
+    return sizeof node + node.children.capacity() * sizeof(uint32_t) + node.entries.Bytes() +
+           node.counts.capacity() * sizeof(node.counts[0]);
+}
+
+/// Inserts an entry into a packed leaf and brings its packing up to date: the entry's counts against the one
+/// before it, and those of the entry after it, which now follows the new one.
+void InsertPacked(TNode& node, size_t at, const TIndexEntry& entry)
+{
+    const auto stored = [](std::string_view key, std::pair<size_t, size_t> counts) {
+        return key.size() - counts.second - counts.first;
+    };
+    const std::string_view previous = at > 0 ? node.entries[at - 1].key : std::string_view();
+    const bool hasNext = at < node.entries.size();
+    if (hasNext)
+        node.dataSize -= stored(node.entries[at].key, node.counts[at]);
+    const auto counts = PackedCounts(previous, entry.key);
+    node.dataSize += stored(entry.key, counts);
+    node.entries.insert(at, entry);
+    node.counts.insert(node.counts.begin() + static_cast<ptrdiff_t>(at),
+                       {static_cast<uint8_t>(counts.first), static_cast<uint8_t>(counts.second)});
+    if (hasNext) {
+        const std::string_view next = node.entries[at + 1].key;
+        const auto after = PackedCounts(entry.key, next);
+        node.dataSize += stored(next, after);
+        node.counts[at + 1] = {static_cast<uint8_t>(after.first), static_cast<uint8_t>(after.second)};
+    }
+    node.highest = std::max(node.highest, entry.record);
 }
 
 /// Writes the node into the page; a leaf is packed by `layout` when the caller has worked it out already.
@@ -535,8 +568,11 @@ void TCdxTag::Store(TNode node)
     Remember(std::move(node));
 }
 
-void TCdxTag::Remember(TNode node)
+void TCdxTag::Remember(TNode node, bool packed)
 {
+    node.packed = packed;
+    if (!packed)
+        node.counts.clear();
     const uint32_t offset = node.offset;
     auto stored = std::make_shared<const TNode>(std::move(node));
     index_.cache_.SetDecoded(offset, stored, NodeBytes(*stored));
@@ -550,11 +586,29 @@ bool TCdxTag::StoreIfFits(TNode& node)
         Store(std::move(node));
         return true;
     }
-    const TLeafLayout layout = LeafLayout(node.entries, keyLength_);
-    if (layout.Size(node.entries.size()) > kIndexPageSize)
+    TLeafLayout layout;
+    if (node.packed && node.counts.size() == node.entries.size()) {
+        layout = LayoutFor(keyLength_, node.highest, node.dataSize);
+        layout.counts = std::move(node.counts);
+#ifndef NDEBUG
+        const TLeafLayout worked = LeafLayout(node.entries, keyLength_);
+        assert(worked.counts == layout.counts && worked.dataSize == layout.dataSize && worked.bytes == layout.bytes);
+#endif
+    } else {
+        layout = LeafLayout(node.entries, keyLength_);
+        node.highest = 1;
+        for (const auto entry : node.entries)
+            node.highest = std::max(node.highest, entry.record);
+        node.dataSize = layout.dataSize;
+    }
+    if (layout.Size(node.entries.size()) > kIndexPageSize) {
+        node.packed = false;
+        node.counts.clear();
         return false;
+    }
     EncodeNode(node, keyLength_, index_.WritePage(node.offset), &layout);
-    Remember(std::move(node));
+    node.counts = std::move(layout.counts);
+    Remember(std::move(node), true);
     return true;
 }
 
@@ -742,7 +796,12 @@ void TCdxTag::Insert(const TIndexEntry& entry)
         ThrowKitError(kit::kIndexCorrupt, "A key has the wrong length", name_);
     TPath path = Find(entry, Bound::Exact);
     TNode node = Load(path.leaf);
-    node.entries.insert(path.index, entry);
+    if (node.leaf && node.packed && node.counts.size() == node.entries.size() && path.index <= node.entries.size()) {
+        InsertPacked(node, path.index, entry);
+    } else {
+        node.packed = false;
+        node.entries.insert(path.index, entry);
+    }
     const bool atEnd = node.right == kNone && path.index + 1 == node.entries.size();
     Rise(path, std::move(node), atEnd);
 }
@@ -754,6 +813,7 @@ bool TCdxTag::Remove(const TIndexEntry& entry)
     if (path.index >= found->entries.size() || !(found->entries[path.index] == entry))
         return false;
     TNode node = *found;
+    node.packed = false;
     node.entries.erase(path.index);
     if (node.entries.empty() && !node.root)
         Unlink(path, std::move(node));
@@ -805,6 +865,8 @@ void TCdxTag::Rise(TPath& path, TNode node, bool atEnd)
             right.offset = index_.Allocate();
             right.entries = node.entries.Tail(middle);
             node.entries.resize(middle);
+            node.packed = false;
+            node.counts.clear();
             if (!node.leaf) {
                 right.children.assign(node.children.begin() + static_cast<ptrdiff_t>(middle), node.children.end());
                 node.children.resize(middle);

@@ -72,8 +72,8 @@ private:
     void Store(TNode node);
     /// Stores the node when it fits in one page; otherwise leaves it as it is and gives false.
     bool StoreIfFits(TNode& node);
-    /// Keeps the decoded form of a node just written.
-    void Remember(TNode node);
+    /// Keeps the decoded form of a node just written; `packed` when its counts are those it was written with.
+    void Remember(TNode node, bool packed = false);
     /// Whether entries begin to end of the node fit in one page.
     bool RangeFits(const TNode& node, size_t begin, size_t end) const;
     uint32_t Root() const;
