@@ -1,3 +1,4 @@
+#include "inbox_message.h"
 #include "msgwin/mess_dlg.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -74,13 +75,7 @@ private:
         ConnectMessListCache();
         const TCabinetSaveBatch batch(skein_.GetCabinets());
         for (int i = 0; i < kStored; ++i) {
-            TQuilMessage message;
-            message.SetHeaderValue("Subject", Format("Meeting number %d of the week", (i * 7919) % kStored));
-            message.SetHeaderValue("From", Format("Sender %d <sender%d@example.org>", i % 300, i % 300));
-            message.SetTo("ann@example.net");
-            message.Properties().read = i % 3 != 0;
-            message.Properties().cabinetCode = std::string(kInBoxCode);
-            message.SetBodyString(MakeBody(i));
+            TQuilMessage message = InBoxMessage(i, kStored, MakeBody(i));
             Mess().AppendMessage(message, true);
         }
         Mess().Flush();

@@ -1,4 +1,5 @@
 #include "fhtool/datadic.h"
+#include "inbox_message.h"
 #include "platform/text.h"
 #include "shell/mess_list_source.h"
 #include "store/data4mess.h"
@@ -41,13 +42,7 @@ private:
         mess_ = std::make_unique<Data4Mess>(dictionary_.Open("MESS", false, true), &cabinets_);
         const TCabinetSaveBatch batch(cabinets_);
         for (int i = 0; i < kStored; ++i) {
-            TQuilMessage message;
-            message.SetHeaderValue("Subject", Format("Meeting number %d of the week", (i * 7919) % kStored));
-            message.SetHeaderValue("From", Format("Sender %d <sender%d@example.org>", i % 300, i % 300));
-            message.SetTo("ann@example.net");
-            message.Properties().read = i % 3 != 0;
-            message.Properties().cabinetCode = std::string(kInBoxCode);
-            message.SetBodyString("A short note.\r\n");
+            TQuilMessage message = InBoxMessage(i, kStored, "A short note.\r\n");
             mess_->AppendMessage(message, true);
         }
     }

@@ -105,6 +105,17 @@ std::vector<std::string> GroupMemberIds(Data4& groupItems, const std::string& gr
     return ids;
 }
 
+void AddGroupLink(Data4& groupItems, const std::string& groupId, const std::string& memberId, bool once)
+{
+    const std::string key = groupId + memberId;
+    if (once && groupItems.SeekInTag(key, addr::kTagMembers) == 0 && groupItems.KeyStartsWith(key))
+        return;
+    if (groupItems.ReuseDeletedOrAppend() != 0)
+        return;
+    groupItems.FieldByName(addr::kGroupId).Assign(groupId);
+    groupItems.FieldByName(addr::kMemberId).Assign(memberId);
+}
+
 void AssignAddressTexts(Data4& addr, const TAddressRecord& record)
 {
     addr.FieldByName(addr::kRealName).Assign(record.realName);

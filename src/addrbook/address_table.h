@@ -84,6 +84,8 @@ private:
 
 /// The member IDs of a group, as GRPITEM lists them in its tag.
 std::vector<std::string> GroupMemberIds(Data4& groupItems, const std::string& groupId);
+/// Adds a row of GRPITEM that makes the member one of the group; with `once` not when that row is there already.
+void AddGroupLink(Data4& groupItems, const std::string& groupId, const std::string& memberId, bool once);
 
 class TAddressRecord;
 

@@ -354,14 +354,7 @@ std::string TAddressImportWriter::FindOrCreateGroup(std::string_view name, int32
 
 void TAddressImportWriter::AddGroupMember(const std::string& groupId, const std::string& memberId, bool once)
 {
-    Data4& items = tables_.groupItems;
-    const std::string key = groupId + memberId;
-    if (once && items.SeekInTag(key, addr::kTagMembers) == 0 && items.KeyStartsWith(key))
-        return;
-    if (items.ReuseDeletedOrAppend() != 0)
-        return;
-    items.FieldByName(addr::kGroupId).Assign(groupId);
-    items.FieldByName(addr::kMemberId).Assign(memberId);
+    AddGroupLink(tables_.groupItems, groupId, memberId, once);
 }
 
 std::string ParseCsvField(std::string_view& line)

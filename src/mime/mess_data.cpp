@@ -83,16 +83,8 @@ void TMessData::Reset()
     fields_.SetAccountId(-1);
     ClearBody();
     raw_.reset();
-    recordNumber_ = -1;
-    id_.clear();
-    parentId_.clear();
-    net_.clear();
-    type_ = 0;
-    flags_ = 0;
-    cabinetCode_.clear();
-    sent_ = {};
-    received_ = {};
-    read_ = false;
+    ClearIdentity({});
+    state_ = {};
     truncated_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mime/mess_fields.h"
+#include "mime/mess_row.h"
 #include "platform/date_time.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ public:
 };
 
 /// A raw message: header fields plus a plain text or a tree of MIME parts, with the identity of the row it belongs to.
-class TMessData {
+class TMessData : public TMessRowIdentity {
 public:
     /// Bounds on a received message; lines beyond them are not kept.
     static constexpr uint64_t kMaxMessageBytes = 256ull * 1024 * 1024;
@@ -62,28 +63,19 @@ public:
     void SetMimeTree(std::unique_ptr<TMimeObject> tree);
     std::unique_ptr<TMimeObject> TakeMimeTree();
 
-    int32_t GetRecordNumber() const { return recordNumber_; }
-    void SetRecordNumber(int32_t recordNumber) { recordNumber_ = recordNumber; }
-    std::string GetCabinetCode() const { return cabinetCode_; }
-    void SetCabinetCode(std::string_view code) { cabinetCode_ = code; }
-    const std::string& GetId() const { return id_; }
-    void SetId(std::string_view id) { id_ = id; }
-    const std::string& GetParentId() const { return parentId_; }
-    void SetParentId(std::string_view id) { parentId_ = id; }
-    const std::string& GetNet() const { return net_; }
-    void SetNet(std::string_view net) { net_ = net; }
+    /// The state columns of the row.
+    TMessRowState& GetRowState() { return state_; }
+    const TMessRowState& GetRowState() const { return state_; }
+    std::string GetCabinetCode() const { return state_.cabinetCode; }
+    void SetCabinetCode(std::string_view code) { state_.cabinetCode = code; }
     /// Bit 0 set: outgoing.
-    int16_t GetType() const { return type_; }
-    void SetType(int16_t type) { type_ = type; }
-    int32_t GetFlags() const { return flags_; }
-    void SetFlags(int32_t flags) { flags_ = flags; }
+    int16_t GetType() const { return state_.type; }
+    void SetType(int16_t type) { state_.type = type; }
+    int32_t GetFlags() const { return state_.flags; }
+    void SetFlags(int32_t flags) { state_.flags = flags; }
     /// Incoming: read; outgoing: sent.
-    bool GetRead() const { return read_; }
-    void SetRead(bool read) { read_ = read; }
-    TTime GetSentTime() const { return sent_; }
-    void SetSentTime(TTime time) { sent_ = time; }
-    TTime GetReceivedTime() const { return received_; }
-    void SetReceivedTime(TTime time) { received_ = time; }
+    bool GetRead() const { return state_.read; }
+    void SetRead(bool read) { state_.read = read; }
 
     /// The whole message for the wire: CRLF lines, each at most 998 bytes, no dot-stuffing. Headers are encoded and
     /// folded, text carries its charset, and the tree's own Content-* fields stand in for the stored ones. Throws
@@ -99,16 +91,7 @@ private:
     std::string text_;
     std::unique_ptr<TMimeObject> tree_;
     std::unique_ptr<TRawText> raw_;
-    int32_t recordNumber_ = -1;
-    std::string id_;
-    std::string parentId_;
-    std::string net_;
-    int16_t type_ = 0;
-    int32_t flags_ = 0;
-    std::string cabinetCode_;
-    TTime sent_;
-    TTime received_;
-    bool read_ = false;
+    TMessRowState state_;
     bool truncated_ = false;
 };
 

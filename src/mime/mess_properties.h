@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mime/mess_row.h"
 #include "platform/date_time.h"
 
 #include <cstdint>
@@ -14,19 +15,9 @@ class ipstream;
 class opstream;
 
 /// What a message is besides its headers and body: its direction and state, its cabinet, and how it is to be sent.
-struct TMessProperties {
+struct TMessProperties : TMessRowState {
     static constexpr int kVersion = 1;
-    /// Bit 0 of TYPE.
-    static constexpr int16_t kOutgoing = 1;
-    /// FLAGS values.
-    static constexpr int32_t kFlagAnswered = 1;
-    static constexpr int32_t kFlagHeld = 4;
 
-    int16_t type = 0;
-    int32_t flags = 0;
-    /// Incoming: read; outgoing: sent.
-    bool read = false;
-    std::string cabinetCode;
     /// 0 when the body is not encrypted.
     int16_t encryptionMethod = 0;
     /// 0 none, 1 low, 2 medium, 3 high.
@@ -42,9 +33,6 @@ struct TMessProperties {
     bool sendVCard = false;
     /// A transfer-encoding code; new messages go quoted-printable.
     int16_t encoding = 4;
-
-    bool IsOutgoing() const { return (type & kOutgoing) != 0; }
-    bool IsIncoming() const { return !IsOutgoing(); }
 
     void Write(opstream& out) const;
     void Read(ipstream& in);

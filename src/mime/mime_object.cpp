@@ -382,12 +382,9 @@ TMimeObjectIterator::TMimeObjectIterator(const TMimeObject& object) : text_(mime
 
 std::string_view TMimeObjectIterator::Next()
 {
-    const std::string_view rest = std::string_view(text_).substr(at_);
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    at_ = end == std::string_view::npos ? text_.size() : at_ + end + 1;
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
+    std::string_view rest = std::string_view(text_).substr(at_);
+    const std::string_view line = TakeLine(rest);
+    at_ = text_.size() - rest.size();
     return line;
 }
 

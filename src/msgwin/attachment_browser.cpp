@@ -10,6 +10,7 @@
 #include "services/notifier.h"
 #include "services/ui/control_id.h"
 #include "services/ui/desktop.h"
+#include "services/ui/dialog_controls.h"
 #include "store/skein.h"
 
 #include <QCloseEvent>
@@ -38,15 +39,6 @@ QPointer<TAttachBrowseDlg>& Browser()
     return browser;
 }
 
-QPushButton* MakeButton(const char* text, int id, const char* name)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QString::fromUtf8(name));
-    button->setAutoDefault(false);
-    SetControlId(*button, id);
-    return button;
-}
-
 std::string ListLine(const std::string& file, const std::string& comment)
 {
     return comment.empty() ? file : Concat(file, ", ", comment);
@@ -66,7 +58,7 @@ TAttachBrowseDlg::TAttachBrowseDlg(QWidget* parent)
       speedMenu_(*this),
       baseObject_(new QLabel(QStringLiteral("Base Object"))),
       list_(new QListWidget),
-      launch_(MakeButton("&Launch", kLaunchId, "launch"))
+      launch_(MakeDialogButton(nullptr, "&Launch", kLaunchId, "launch"))
 {
     setObjectName(QStringLiteral("attachBrowser"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -77,11 +69,11 @@ TAttachBrowseDlg::TAttachBrowseDlg(QWidget* parent)
     list_->setObjectName(QStringLiteral("attachments"));
     list_->setMinimumSize(300, 120);
     SetControlId(*list_, kListId);
-    auto* view = MakeButton("&View", kViewId, "view");
-    auto* rename = MakeButton("&Rename", kRenameId, "rename");
-    auto* copy = MakeButton("&Copy", kCopyId, "copy");
-    auto* move = MakeButton("&Move", kMoveId, "move");
-    auto* remove = MakeButton("&Delete", kDeleteId, "delete");
+    auto* view = MakeDialogButton(nullptr, "&View", kViewId, "view");
+    auto* rename = MakeDialogButton(nullptr, "&Rename", kRenameId, "rename");
+    auto* copy = MakeDialogButton(nullptr, "&Copy", kCopyId, "copy");
+    auto* move = MakeDialogButton(nullptr, "&Move", kMoveId, "move");
+    auto* remove = MakeDialogButton(nullptr, "&Delete", kDeleteId, "delete");
     connect(launch_, &QPushButton::clicked, this, &TAttachBrowseDlg::CmLaunch);
     connect(view, &QPushButton::clicked, this, &TAttachBrowseDlg::CmView);
     connect(rename, &QPushButton::clicked, this, &TAttachBrowseDlg::CmRename);

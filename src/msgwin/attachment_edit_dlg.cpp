@@ -7,6 +7,7 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "store/quil_message.h"
 
 #include <QComboBox>
@@ -45,14 +46,6 @@ constexpr std::array<TMediaType, 4> kMediaTypes{{
     {"Video", "video", {{{"MPEG", "mpeg", "MPG"}}}},
 }};
 
-QPushButton* MakeButton(const char* text, int id, const char* name)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QString::fromUtf8(name));
-    SetControlId(*button, id);
-    return button;
-}
-
 std::string ListLine(const TQuilAttachment& attachment)
 {
     return attachment.description.empty() ? attachment.file : Concat(attachment.file, ", ", attachment.description);
@@ -76,9 +69,9 @@ TAttachEditDlg::TAttachEditDlg(QWidget* parent, TQuilAttachments& attachments)
     list_->setObjectName(QStringLiteral("attachments"));
     list_->setMinimumSize(380, 160);
     SetControlId(*list_, kListId);
-    auto* add = MakeButton("&Add", kAddId, "add");
-    auto* edit = MakeButton("&Edit", kEditId, "edit");
-    auto* remove = MakeButton("&Remove", kRemoveId, "remove");
+    auto* add = MakeControl<QPushButton>(nullptr, "&Add", kAddId, "add");
+    auto* edit = MakeControl<QPushButton>(nullptr, "&Edit", kEditId, "edit");
+    auto* remove = MakeControl<QPushButton>(nullptr, "&Remove", kRemoveId, "remove");
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, &TAttachEditDlg::CmAdd);
     connect(edit, &QPushButton::clicked, this, &TAttachEditDlg::CmEdit);
@@ -175,7 +168,7 @@ TAttachAddDlg::TAttachAddDlg(QWidget* parent, TQuilAttachment& attachment)
         SetControlId(*controls[at].first, controls[at].second);
     }
     file_->setMinimumWidth(320);
-    auto* browse = MakeButton("&Browse", kBrowseId, "browse");
+    auto* browse = MakeControl<QPushButton>(nullptr, "&Browse", kBrowseId, "browse");
     connect(browse, &QPushButton::clicked, this, &TAttachAddDlg::CmBrowse);
     connect(type_, &QComboBox::activated, this, &TAttachAddDlg::FillSubtypes);
     EnableIf(IdOk, [this] { return CeOk(); });

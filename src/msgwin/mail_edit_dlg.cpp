@@ -14,6 +14,7 @@
 #include "services/ui/command_actions.h"
 #include "services/ui/control_id.h"
 #include "services/ui/dialog.h"
+#include "services/ui/dialog_controls.h"
 #include "services/ui/fonts.h"
 #include "store/account.h"
 #include "store/command_line_args.h"
@@ -57,21 +58,6 @@ int64_t HeaderNumber(const TQuilMessage& message, std::string_view name, int64_t
     return error == std::errc() ? value : fallback;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int id)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    SetControlId(*button, id);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const char* text, int id)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
-    SetControlId(*box, id);
-    return box;
-}
-
 /// The body's bytes as text, without the terminating zero that stored texts carry.
 std::string BodyText(const TQuilMessBody& body)
 {
@@ -101,7 +87,7 @@ TEMailEditDlg::~TEMailEditDlg()
 
 void TEMailEditDlg::BuildControls()
 {
-    toButton_ = MakeButton(this, "&To:", 110);
+    toButton_ = MakeDialogButton(this, "&To:", 110);
     // Recipients and subjects are never cut: a long list of addresses must reach the message whole.
     to_ = new TEditBox(this);
     to_->setObjectName("to");
@@ -112,11 +98,11 @@ void TEMailEditDlg::BuildControls()
     subject_ = new TEditBox(this);
     subject_->setObjectName("subject");
     SetControlId(*subject_, 104);
-    ccButton_ = MakeButton(this, "&CC:", 115);
+    ccButton_ = MakeDialogButton(this, "&CC:", 115);
     ccEntries_ = new TStaticBox(this);
     ccEntries_->setObjectName("ccEntries");
     SetControlId(*ccEntries_, 116);
-    bccButton_ = MakeButton(this, "&BCC:", 124);
+    bccButton_ = MakeDialogButton(this, "&BCC:", 124);
     bccEntries_ = new TStaticBox(this);
     bccEntries_->setObjectName("bccEntries");
     SetControlId(*bccEntries_, 125);
@@ -133,17 +119,17 @@ void TEMailEditDlg::BuildControls()
     SetControlId(*from_, 130);
     fromLabel_ = new QLabel("From", this);
     SetControlId(*fromLabel_, 131);
-    attachVCard_ = MakeCheck(this, "&Attach vCard", 101);
-    html_ = MakeCheck(this, "&HTML", 126);
-    etf_ = MakeCheck(this, "&ETF", 128);
-    rtf_ = MakeCheck(this, "&RTF", 127);
-    tx_ = MakeCheck(this, "&TX", 129);
+    attachVCard_ = MakeControl<QCheckBox>(this, "&Attach vCard", 101);
+    html_ = MakeControl<QCheckBox>(this, "&HTML", 126);
+    etf_ = MakeControl<QCheckBox>(this, "&ETF", 128);
+    rtf_ = MakeControl<QCheckBox>(this, "&RTF", 127);
+    tx_ = MakeControl<QCheckBox>(this, "&TX", 129);
     tx_->hide();
     tx_->setEnabled(false);
     receipt_ = new QGroupBox("Receipt", this);
     SetControlId(*receipt_, 120);
-    delivery_ = MakeCheck(receipt_, "Delivery", 118);
-    read_ = MakeCheck(receipt_, "Read", 119);
+    delivery_ = MakeControl<QCheckBox>(receipt_, "Delivery", 118);
+    read_ = MakeControl<QCheckBox>(receipt_, "Read", 119);
     priority_ = new QComboBox(this);
     priority_->setObjectName("priority");
     SetControlId(*priority_, 121);
@@ -261,12 +247,7 @@ void TEMailEditDlg::SetupMessage(int32_t parentRecord, int32_t record, int32_t s
     } else {
         recordNumber_ = -1;
         caption_ = "New EMail";
-        TAccountTable& shared = GetAccountTable();
-        if (shared.IsLoaded() && shared.IsModified())
-            shared.Save();
-        // Read apart from the shared table, whose records other windows may be holding.
-        TAccountTable accounts;
-        accounts.Load();
+        TAccountTable accounts = ReadAccountTable();
         message_.SetHeaderValue("From", accounts.GetCurrentAccount().user.emailAddress);
         ApplyDefaultProperties();
     }
@@ -442,11 +423,7 @@ void TEMailEditDlg::LoadBody()
 
 void TEMailEditDlg::FillFromList()
 {
-    TAccountTable& shared = GetAccountTable();
-    if (shared.IsLoaded() && shared.IsModified())
-        shared.Save();
-    TAccountTable accounts;
-    accounts.Load();
+    TAccountTable accounts = ReadAccountTable();
     const bool several = accounts.GetCount() > 1;
     from_->setVisible(several);
     from_->setEnabled(several);

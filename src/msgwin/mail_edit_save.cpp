@@ -38,11 +38,7 @@ bool TEMailEditDlg::BuildMessage(TQuilMessage& target)
 {
     int64_t start = 0, end = 0;
     body_->GetSelection(start, end);
-    TAccountTable& shared = GetAccountTable();
-    if (shared.IsLoaded() && shared.IsModified())
-        shared.Save();
-    TAccountTable accounts;
-    accounts.Load();
+    TAccountTable accounts = ReadAccountTable();
     const int32_t accountId = ChosenAccountId();
     TAccount* account = static_cast<TAccount*>(accounts.Find(accountId));
     if (!account)

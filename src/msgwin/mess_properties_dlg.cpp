@@ -5,6 +5,7 @@
 #include "platform/qt_text.h"
 #include "services/cipher.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "store/filing_cabinet.h"
 
 #include <QCheckBox>
@@ -40,13 +41,6 @@ constexpr std::array kPriorities{"None", "Low", "Medium", "High"};
 
 constexpr int kPropertiesHelpTopic = 50;
 
-QCheckBox* MakeCheck(QWidget* parent, const char* text, int id)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
-    SetControlId(*box, id);
-    return box;
-}
-
 template <class Table>
 void SelectData(QComboBox& list, const Table& table, int16_t value)
 {
@@ -63,9 +57,9 @@ TMessPropertiesDlg::TMessPropertiesDlg(QWidget* parent, TMessProperties& propert
 {
     setObjectName("messPropertiesDlg");
     SetHelpTopic(kPropertiesHelpTopic);
-    sent_ = MakeCheck(this, "Sent", 101);
-    deliveryReceipt_ = MakeCheck(this, "Delivery Receipt", 105);
-    readReceipt_ = MakeCheck(this, "Read Receipt", 106);
+    sent_ = MakeControl<QCheckBox>(this, "Sent", 101);
+    deliveryReceipt_ = MakeControl<QCheckBox>(this, "Delivery Receipt", 105);
+    readReceipt_ = MakeControl<QCheckBox>(this, "Read Receipt", 106);
     priority_ = new QComboBox(this);
     SetControlId(*priority_, 107);
     cabinet_ = new QComboBox(this);
@@ -74,11 +68,11 @@ TMessPropertiesDlg::TMessPropertiesDlg(QWidget* parent, TMessProperties& propert
     SetControlId(*encoding_, 103);
     encryption_ = new QComboBox(this);
     SetControlId(*encryption_, 104);
-    html_ = MakeCheck(this, "&HTML", 120);
-    rtf_ = MakeCheck(this, "&RTF", 121);
-    etf_ = MakeCheck(this, "&ETF", 122);
-    tx_ = MakeCheck(this, "&TX", 123);
-    vCard_ = MakeCheck(this, "Attach &vCard", 108);
+    html_ = MakeControl<QCheckBox>(this, "&HTML", 120);
+    rtf_ = MakeControl<QCheckBox>(this, "&RTF", 121);
+    etf_ = MakeControl<QCheckBox>(this, "&ETF", 122);
+    tx_ = MakeControl<QCheckBox>(this, "&TX", 123);
+    vCard_ = MakeControl<QCheckBox>(this, "Attach &vCard", 108);
 
     auto* form = new QFormLayout;
     form->addRow(sent_);

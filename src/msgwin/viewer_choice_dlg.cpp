@@ -8,6 +8,7 @@
 #include "services/config.h"
 #include "services/ui/control_id.h"
 #include "services/ui/desktop.h"
+#include "services/ui/dialog_controls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -30,22 +31,14 @@ constexpr char kNoAssociation[] = "There is no application associated with the g
 
 enum ViewerChoice { kChoiceAssociated = 0, kChoiceNotepad = 1, kChoiceViewer = 2 };
 
-QRadioButton* MakeRadio(const char* text, int id, const char* name)
-{
-    auto* button = new QRadioButton(QString::fromUtf8(text));
-    button->setObjectName(QString::fromUtf8(name));
-    SetControlId(*button, id);
-    return button;
-}
-
 } // namespace
 
 TViewFileDlg::TViewFileDlg(QWidget* parent, Path file)
     : TDialog(parent, "View Attachment"),
       file_(std::move(file)),
-      associated_(MakeRadio("&Associated Program", kAssociatedId, "associated")),
-      notepad_(MakeRadio("&Notepad", kNotepadId, "notepad")),
-      viewer_(MakeRadio("&Viewer", kViewerId, "viewer")),
+      associated_(MakeControl<QRadioButton>(nullptr, "&Associated Program", kAssociatedId, "associated")),
+      notepad_(MakeControl<QRadioButton>(nullptr, "&Notepad", kNotepadId, "notepad")),
+      viewer_(MakeControl<QRadioButton>(nullptr, "&Viewer", kViewerId, "viewer")),
       viewers_(new QComboBox)
 {
     setObjectName(QStringLiteral("viewFile"));

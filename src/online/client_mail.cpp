@@ -211,9 +211,7 @@ void qlClientMail::EndSession()
     if (ending_)
         return;
     ending_ = true;
-    const int16_t state = GetServerState();
-    if (GetServer() && state != int16_t(TMailServerBase::State::NotStarted) &&
-        state != int16_t(TMailServerBase::State::Finished)) {
+    if (IsServerRunning()) {
         GetServer()->RequestStop();
         if (!stopTimer_.isActive())
             stopTimer_.start();

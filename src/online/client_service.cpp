@@ -75,6 +75,13 @@ int16_t TClientServiceBase::GetServerState()
     return state_;
 }
 
+bool TClientServiceBase::IsServerRunning()
+{
+    const int16_t state = GetServerState();
+    return server_ && state != int16_t(TMailServerBase::State::NotStarted) &&
+           state != int16_t(TMailServerBase::State::Finished);
+}
+
 bool TClientServiceBase::OnDialStatus(const std::string& text)
 {
     StatusText(text);

@@ -66,6 +66,8 @@ public:
 
     /// The server's state, refreshed while it runs.
     int16_t GetServerState();
+    /// There is a server, it has started and it has not finished.
+    bool IsServerRunning();
     TMailServerBase* GetServer() const { return server_.get(); }
     const std::string& GetModuleFileName() const { return moduleFileName_; }
     void SetModuleFileName(std::string_view name) { moduleFileName_ = std::string(name); }

@@ -1,9 +1,9 @@
 #include "online/mail_check_timer.h"
 
 #include "platform/prompt.h"
+#include "platform/text.h"
 #include "services/config.h"
 
-#include <charconv>
 #include <climits>
 
 namespace quillet {
@@ -11,17 +11,8 @@ namespace {
 
 constexpr std::string_view kSection = "LastEntry";
 constexpr std::string_view kDefaultMinutes = "15";
-constexpr int kLongestEntry = 256;
-
-/// The leading number of the text, as the interval setting has always been read; 0 when it starts with none.
-int LeadingNumber(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    long long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
+/// The entry's buffer holds 256 characters with its terminating zero.
+constexpr int kLongestEntry = 255;
 
 } // namespace
 
@@ -35,7 +26,7 @@ TMailCheckTimer::TMailCheckTimer(std::function<void()> check, QObject* parent)
 void TMailCheckTimer::LoadFromSettings()
 {
     if (TQuilletConfig::GetInt(kSection, "AutoCheckOn", 0) != 0)
-        Start(LeadingNumber(TQuilletConfig::GetString(kSection, "AutoCheck", kDefaultMinutes)));
+        Start(ParseInt(TQuilletConfig::GetString(kSection, "AutoCheck", kDefaultMinutes)));
 }
 
 void TMailCheckTimer::Start(int minutes)
@@ -60,12 +51,12 @@ void TMailCheckTimer::Toggle()
         const std::optional<std::string> text = GetPrompter().AskText(prompt);
         if (!text)
             return;
-        const int minutes = LeadingNumber(*text);
+        const int minutes = ParseInt(*text);
         if (minutes < 1) {
-            ShowWarning("The interval is a number of minutes from 1 up.", prompt.caption);
+            ShowWarning("Enter a number of minutes from 1 to " + std::to_string(INT_MAX), prompt.caption);
             return;
         }
-        TQuilletConfig::WriteString(kSection, "AutoCheck", *text);
+        TQuilletConfig::WriteString(kSection, "AutoCheck", std::string(Trim(*text)));
         Start(minutes);
     }
     TQuilletConfig::WriteInt(kSection, "AutoCheckOn", on_ ? 1 : 0);

@@ -226,11 +226,8 @@ void TETFParser_TX::Excerpt(const TETFTag& tag)
 void TETFParser_TX::Alignment(const TETFTag& tag)
 {
     BreakIfText();
-    if (tag.closing) {
-        PopParagraph();
+    if (!ScopeParagraph(tag.closing))
         return;
-    }
-    PushParagraph();
     if (tag.name == "CENTER")
         Block().AlignCentre();
     else if (tag.name == "FLUSHRIGHT")
@@ -244,11 +241,8 @@ void TETFParser_TX::Alignment(const TETFTag& tag)
 void TETFParser_TX::ParaIndent(const TETFTag& tag)
 {
     BreakIfText();
-    if (tag.closing) {
-        PopParagraph();
+    if (!ScopeParagraph(tag.closing))
         return;
-    }
-    PushParagraph();
     for (const std::string_view word : Split(tag.parameter, ',')) {
         const std::string lower = ToLower(Trim(word));
         if (lower == "left") {

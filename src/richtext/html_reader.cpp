@@ -232,11 +232,8 @@ void THTMLParser_TX::Paragraph(const THTMLTag& tag)
 void THTMLParser_TX::List(const THTMLTag& tag)
 {
     BreakIfText();
-    if (tag.closing) {
-        PopParagraph();
+    if (!ScopeParagraph(tag.closing))
         return;
-    }
-    PushParagraph();
     Block().LeftIndent() = ClampTwips(Block().LeftIndent() + kIndentStep);
     Block().FirstLineIndent() = ClampTwips(Block().FirstLineIndent() - kIndentStep);
 }
@@ -255,11 +252,8 @@ void THTMLParser_TX::ListItem(const THTMLTag& tag)
 void THTMLParser_TX::DefinitionList(const THTMLTag& tag)
 {
     BreakIfText();
-    if (tag.closing) {
-        PopParagraph();
+    if (!ScopeParagraph(tag.closing))
         return;
-    }
-    PushParagraph();
     Block().LeftIndent() = ClampTwips(Block().LeftIndent() + Block().FirstLineIndent() + kIndentStep);
     Block().FirstLineIndent() = 0;
 }

@@ -427,4 +427,15 @@ std::string FilterNameForType(std::string_view type)
     return {};
 }
 
+void TTXDecodedImage::GetPictureSource(std::string& type, std::string& bytes, std::string& path) const
+{
+    if (!info)
+        return;
+    type = info->Type();
+    if (info->DataSize() != 0 || info->FileName().empty())
+        bytes = std::string(data);
+    else
+        path = info->FileName();
+}
+
 } // namespace quillet

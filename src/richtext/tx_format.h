@@ -197,6 +197,10 @@ struct TTXDecodedImage {
     /// Set for a picture object.
     std::optional<TTXObjectImageInfo> info;
     std::string_view data;
+
+    /// A picture's type, and its bytes when the document holds them or else the file that does; all three are left
+    /// as they are for an object that is no picture.
+    void GetPictureSource(std::string& type, std::string& bytes, std::string& path) const;
 };
 
 struct TTXDecodedField {

@@ -91,6 +91,17 @@ public:
 
     void PushParagraph() { paragraphs_.push_back(Block().Paragraph()); }
     void PopParagraph();
+    /// For a tag that sets a paragraph format until its closing tag: the opening one keeps the format to restore and
+    /// gives true, so that the caller sets the new one; the closing one restores it and gives false.
+    bool ScopeParagraph(bool closing)
+    {
+        if (closing) {
+            PopParagraph();
+            return false;
+        }
+        PushParagraph();
+        return true;
+    }
 
     void BeginLink(std::string_view target);
     void BeginAnchor(std::string_view name);

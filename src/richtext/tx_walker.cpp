@@ -75,13 +75,7 @@ void TTXParser::ReadPictures(const TTXDecodedBlock& block)
         TTXDocExternals::TObjectData object;
         object.width = static_cast<uint16_t>(TwipsToPixels(image.width));
         object.height = static_cast<uint16_t>(TwipsToPixels(image.height));
-        if (image.info) {
-            object.type = image.info->Type();
-            if (image.info->DataSize() != 0 || image.info->FileName().empty())
-                object.data = std::string(image.data);
-            else
-                object.path = image.info->FileName();
-        }
+        image.GetPictureSource(object.type, object.data, object.path);
         externals_.Add(std::move(object));
     }
 }

@@ -1,5 +1,6 @@
 #include "rules/rule_actions.h"
 
+#include "addrbook/address_table.h"
 #include "mime/mail_text.h"
 #include "platform/text.h"
 #include "services/config.h"
@@ -14,10 +15,6 @@
 namespace quillet {
 namespace {
 
-constexpr size_t kAddressKeyWidth = 80;
-constexpr int kAddressIdWidth = 8;
-constexpr std::string_view kGroupType = "1";
-constexpr std::string_view kAddressType = "2";
 constexpr std::string_view kDefaultSenderFields = "reply-to from";
 
 TRulePrinter& Printer()
@@ -45,16 +42,16 @@ bool ReadCurrent(Data4Mess& table, TQuilMessage& message)
 /// The id of the group row, with its blanks; empty when it names no group.
 std::string FindGroup(Data4& addresses, std::string_view groupId)
 {
-    if (groupId.empty() || addresses.SeekInTag(groupId, "Key2") != 0)
+    if (groupId.empty() || addresses.SeekInTag(groupId, addr::kTagId) != 0)
         return {};
-    if (addresses.FieldByName("TYPE").GetText() != kGroupType)
+    if (addresses.FieldByName(addr::kType).GetText() != addr::kTypeGroup)
         return {};
-    return addresses.FieldByName("ID").GetText();
+    return addresses.FieldByName(addr::kId).GetText();
 }
 
 std::string PaddedId(Data4& table)
 {
-    return PadRight(table.FieldByName("ID").GetText(), kAddressIdWidth);
+    return PadRight(table.FieldByName(addr::kId).GetText(), addr::kIdWidth);
 }
 
 void Forward(const TMessAction& action, Data4Mess& table)
@@ -150,38 +147,32 @@ void SubscribeToGroup(Data4& addresses, Data4& groupItems, const TRuleAddress& s
     const std::string group = FindGroup(addresses, groupId);
     if (group.empty())
         return;
-    const std::string key = PadRight(sender.address, kAddressKeyWidth);
+    const std::string key = BareAddressKey(sender.address);
     std::string member;
-    if (addresses.SeekInTag(key, "Key") == 0) {
+    if (addresses.SeekInTag(key, addr::kTagBareAddress) == 0) {
         member = PaddedId(addresses);
     } else {
-        member = NextKeyValue(addresses, kAddressIdWidth, "Key2", "ID");
+        member = NextAddressId(addresses);
         if (addresses.ReuseDeletedOrAppend() != 0)
             return;
-        addresses.FieldByName("ID").Assign(member);
-        addresses.FieldByName("TYPE").Assign(kAddressType);
-        addresses.FieldByName("REALNAME").Assign("");
-        addresses.FieldByName("INTERNET").Assign(sender.display);
-        addresses.FieldByName("PINTERNET").Assign(key);
+        addresses.FieldByName(addr::kId).Assign(member);
+        addresses.FieldByName(addr::kType).Assign(addr::kTypeAddress);
+        addresses.FieldByName(addr::kRealName).Assign("");
+        addresses.FieldByName(addr::kInternet).Assign(sender.display);
+        addresses.FieldByName(addr::kBareInternet).Assign(key);
         addresses.Flush();
     }
-    const std::string link = PadRight(group, kAddressIdWidth) + member;
-    if (groupItems.SeekInTag(link, "Key") == 0)
-        return;
-    if (groupItems.ReuseDeletedOrAppend() != 0)
-        return;
-    groupItems.FieldByName("GROUPID").Assign(group);
-    groupItems.FieldByName("ADDRID").Assign(member);
+    AddGroupLink(groupItems, PadRight(group, addr::kIdWidth), member, true);
     groupItems.Flush();
 }
 
 void UnsubscribeFromGroup(Data4& addresses, Data4& groupItems, const TRuleAddress& sender, std::string_view groupId)
 {
     const std::string group = FindGroup(addresses, groupId);
-    if (group.empty() || addresses.SeekInTag(PadRight(sender.address, kAddressKeyWidth), "Key") != 0)
+    if (group.empty() || addresses.SeekInTag(BareAddressKey(sender.address), addr::kTagBareAddress) != 0)
         return;
-    const std::string link = PadRight(group, kAddressIdWidth) + PaddedId(addresses);
-    if (groupItems.SeekInTag(link, "Key") == 0) {
+    const std::string link = PadRight(group, addr::kIdWidth) + PaddedId(addresses);
+    if (groupItems.SeekInTag(link, addr::kTagMembers) == 0 && groupItems.KeyStartsWith(link)) {
         groupItems.Delete();
         groupItems.Flush();
     }

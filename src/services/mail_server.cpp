@@ -8,29 +8,12 @@
 
 namespace quillet {
 
-namespace {
-
-/// Hands each line of a wire text, without its line end, to `add`.
-template <class Add>
-void ForEachLine(std::string_view text, Add add)
-{
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        add(line);
-    }
-}
-
-} // namespace
-
 bool qlClientMailBase::MessageTextArrived(std::string_view wireText, std::string_view serverId)
 {
     TMessData message;
     message.SetInitialTextLength(wireText.size());
-    ForEachLine(wireText, [&](std::string_view line) { message.AddRawLine(line); });
+    while (!wireText.empty())
+        message.AddRawLine(TakeLine(wireText));
     message.Finish();
     // Set after the sender's fields were read, which never include a private one.
     if (!serverId.empty())
@@ -42,7 +25,8 @@ bool qlClientMailBase::HeaderTextArrived(int16_t number, int32_t size, std::stri
                                          std::string_view header)
 {
     TMessFields fields;
-    ForEachLine(header, [&](std::string_view line) { fields.AddLine(line); });
+    while (!header.empty())
+        fields.AddLine(TakeLine(header));
     if (!uniqueId.empty())
         fields.SetValue(kServerIdField, uniqueId);
     return HeaderArrived(number, size, &fields);

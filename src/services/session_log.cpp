@@ -48,14 +48,19 @@ void TSessionLog::Write(std::string_view mark, std::string_view line)
     if (path_.empty())
         return;
     try {
-        if (!file_.IsOpen())
+        if (!file_.IsOpen()) {
             file_ = TFile(path_, TFile::Mode::OpenOrCreate);
-        if (file_.Size() > limit_ / 2) {
+            size_ = file_.Size();
+        }
+        if (size_ > limit_ / 2) {
             file_ = TFile();
             RenameFile(path_, Concat(path_.string(), ".old"));
             file_ = TFile(path_, TFile::Mode::OpenOrCreate);
+            size_ = file_.Size();
         }
-        file_.Append(Concat(Stamp(), mark, Printable(line), "\n"));
+        const std::string text = Concat(Stamp(), mark, Printable(line), "\n");
+        file_.WriteAt(size_, text);
+        size_ += text.size();
     } catch (const TFileError&) {
         // The log only helps support; a session never fails for it.
         file_ = TFile();

@@ -33,6 +33,8 @@ private:
     uint64_t limit_;
     /// Open from the first line on.
     TFile file_;
+    /// The size of the open file: this log is its only writer.
+    uint64_t size_ = 0;
     int64_t stampSecond_ = -1;
     std::string stamp_;
 };

@@ -58,9 +58,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 
-#include <charconv>
-#include <climits>
-
 namespace quillet {
 
 namespace {
@@ -68,7 +65,6 @@ namespace {
 TSkeinSDIFrame* theFrame = nullptr;
 
 constexpr char kLastEntry[] = "LastEntry";
-constexpr int kDefaultCheckMinutes = 15;
 constexpr int kHelpContentsTopic = 0;
 constexpr int kHelpContextTopic = 13;
 constexpr int kHowToTopic = 14;
@@ -79,15 +75,6 @@ constexpr std::string_view kCloseBeforeMessages =
     "Pending Message Headers List is open.\r\nThis must be closed before messages\r\ncan be retrieved. Close now?";
 constexpr std::string_view kCloseBeforeHeaders = "Pending Message Headers List is open.\r\nThis must be closed "
                                                  "before message headers\r\ncan be retrieved. Close now?";
-
-/// The leading number of a text, 0 when it has none, as the interval setting is read.
-int LeadingNumber(std::string_view text)
-{
-    text = Trim(text);
-    int value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 /// Fills the Internet set-up wizard from the account, or the account from the finished wizard.
 void ExchangeWizardFields(TAccountUser& account, TInternetSetupWizard& wizard, bool toWizard)
@@ -129,14 +116,12 @@ TSkeinSDIFrame::TSkeinSDIFrame(TSkein& skein) : TFCBrowseChild(nullptr, skein, "
 
     taskBarIcon_ = std::make_unique<TTaskBarIcon>(*this);
 
-    connect(&mailCheckTimer_, &QTimer::timeout, this, &TSkeinSDIFrame::MailCheckTick);
     connect(&flashTimer_, &QTimer::timeout, this, [this] {
         QApplication::alert(this, kFlashTickMs);
         taskBarIcon_->ToggleIcon();
     });
     flashTimer_.setInterval(kFlashTickMs);
-    if (TQuilletConfig::GetInt(kLastEntry, "AutoCheckOn", 0) != 0)
-        StartAutoCheck(LeadingNumber(TQuilletConfig::GetString(kLastEntry, "AutoCheck", "15")));
+    autoCheck_.LoadFromSettings();
 }
 
 TSkeinSDIFrame::~TSkeinSDIFrame()
@@ -190,7 +175,7 @@ void TSkeinSDIFrame::AddCommands()
     commands_.Add(Command::StatusBar, this, &TSkeinSDIFrame::ToggleStatusBar).CheckedIf([this] {
         return !statusBar()->isHidden();
     });
-    commands_.Add(Command::AutoCheck, this, &TSkeinSDIFrame::CmAutoCheck).CheckedIf([this] { return autoCheck_; });
+    commands_.Add(Command::AutoCheck, [this] { autoCheck_.Toggle(); }).CheckedIf([this] { return autoCheck_.IsOn(); });
     commands_.Add(Command::AutoSend, [this] { ToggleSetting(kLastEntry, "AutoSend"); }).CheckedIf([] {
         return TQuilletConfig::GetInt(kLastEntry, "AutoSend", 0) != 0;
     });
@@ -528,53 +513,12 @@ void TSkeinSDIFrame::StopNewMailFlash()
     RequestCommandUpdate();
 }
 
-void TSkeinSDIFrame::StartAutoCheck(int minutes)
+void TSkeinSDIFrame::MailCheckDue()
 {
-    autoCheck_ = true;
-    countdown_ = reload_ = minutes;
-    mailCheckTimer_.start(kMailCheckTickMs);
-}
-
-void TSkeinSDIFrame::StopAutoCheck()
-{
-    autoCheck_ = false;
-    countdown_ = reload_ = 0;
-    mailCheckTimer_.stop();
-}
-
-void TSkeinSDIFrame::MailCheckTick()
-{
-    if (--countdown_ > 0)
-        return;
-    countdown_ = reload_;
     // An open list of pending headers is closed, and the check waits for the next time.
     if (PendingHeadersStayOpen({}, false))
         return;
     DispatchCommand(Command::CheckMail, this);
-}
-
-void TSkeinSDIFrame::CmAutoCheck()
-{
-    if (autoCheck_) {
-        StopAutoCheck();
-    } else {
-        TTextPrompt prompt;
-        prompt.caption = "Auto Check for Incoming Mail";
-        prompt.label = "Enter check interval in minutes";
-        prompt.initial = TQuilletConfig::GetString(kLastEntry, "AutoCheck", std::to_string(kDefaultCheckMinutes));
-        prompt.maxLength = 255;
-        const std::optional<std::string> text = GetPrompter().AskText(prompt);
-        if (!text)
-            return;
-        const int minutes = LeadingNumber(*text);
-        if (minutes < 1) {
-            ShowWarning("Enter a number of minutes from 1 to " + std::to_string(INT_MAX), prompt.caption);
-            return;
-        }
-        TQuilletConfig::WriteString(kLastEntry, "AutoCheck", std::string(Trim(*text)));
-        StartAutoCheck(minutes);
-    }
-    TQuilletConfig::WriteInt(kLastEntry, "AutoCheckOn", autoCheck_ ? 1 : 0);
 }
 
 void TSkeinSDIFrame::FocusPane(int index)

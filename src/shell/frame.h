@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/mail_check_timer.h"
 #include "shell/browse_child.h"
 
 #include <QPointer>
@@ -25,7 +26,6 @@ class TSkeinSDIFrame : public TFCBrowseChild {
 public:
     /// The panes of the split window, in order.
     enum Pane { CabinetPane = 0, MessageListPane = 1, MessagePane = 2 };
-    static constexpr int kMailCheckTickMs = 60000;
     static constexpr int kFlashTickMs = 500;
 
     explicit TSkeinSDIFrame(TSkein& skein);
@@ -43,8 +43,8 @@ public:
     void StartNewMailFlash();
     void StopNewMailFlash();
     bool IsFlashing() const { return flashTimer_.isActive(); }
-    bool IsAutoCheckOn() const { return autoCheck_; }
-    int GetMailCheckCountdown() const { return countdown_; }
+    bool IsAutoCheckOn() const { return autoCheck_.IsOn(); }
+    int GetMailCheckCountdown() const { return autoCheck_.GetCountdown(); }
     TTaskBarIcon& GetTaskBarIcon() const { return *taskBarIcon_; }
     /// Shows or hides the status bar, and remembers it when the program ends.
     void ToggleStatusBar();
@@ -66,12 +66,9 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void AddCommands();
-    void StartAutoCheck(int minutes);
-    void StopAutoCheck();
-    void MailCheckTick();
+    void MailCheckDue();
     void FocusPane(int index);
     void FocusNextPane(int step);
-    void CmAutoCheck();
     void ToggleSetting(const char* section, const char* key);
     void AddMailCommands();
     void AddSetupCommands();
@@ -90,11 +87,8 @@ private:
 
     TSkein& skein_;
     std::unique_ptr<TTaskBarIcon> taskBarIcon_;
-    QTimer mailCheckTimer_;
+    TMailCheckTimer autoCheck_{[this] { MailCheckDue(); }};
     QTimer flashTimer_;
-    bool autoCheck_ = false;
-    int countdown_ = 0;
-    int reload_ = 0;
     bool closed_ = false;
     bool closeQueried_ = false;
 };

@@ -63,11 +63,7 @@ std::string ExportText(TQuilMessage& message)
     std::string_view rest = wire;
     bool inHeader = true;
     while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        const std::string_view line = TakeLine(rest);
         if (inHeader && line.empty()) {
             inHeader = false;
             out += "\r\n";

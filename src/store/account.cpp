@@ -323,4 +323,14 @@ TAccount& GetAccountById(int32_t id)
     return table.GetCurrentAccount();
 }
 
+TAccountTable ReadAccountTable()
+{
+    TAccountTable& shared = GetAccountTable();
+    if (shared.IsLoaded() && shared.IsModified())
+        shared.Save();
+    TAccountTable accounts;
+    accounts.Load();
+    return accounts;
+}
+
 } // namespace quillet

@@ -157,5 +157,8 @@ TAccountTable& GetAccountTable();
 TAccount& GetCurrentAccount();
 /// The account with that id in the shared table, else the current one.
 TAccount& GetAccountById(int32_t id);
+/// The accounts as "acc.dat" holds them, in a table of their own, apart from the shared one whose records other
+/// windows may be holding; what the shared table has not yet saved is saved first.
+TAccountTable ReadAccountTable();
 
 } // namespace quillet

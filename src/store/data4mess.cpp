@@ -14,9 +14,6 @@
 #include "store/mess_streams.h"
 #include "store/quil_message.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <cstring>
 #include <utility>
 
@@ -95,6 +92,14 @@ void Notify(Notice notice, Audience audience, int32_t value)
     TDBWin::NotifyChange(notice, audience, value);
 }
 
+// What a read gives when there is no current row.
+void ClearRowColumns(TMessRowIdentity& identity, TMessRowState& state)
+{
+    identity.ClearIdentity(TTime::Now());
+    identity.SetNet("INT");
+    state = {};
+}
+
 } // namespace
 
 void SetMessListCacheHooks(std::function<void()> flush, std::function<void(int32_t record)> invalidate)
@@ -136,7 +141,6 @@ Data4Mess::Data4Mess(const Data4& table, TFilingCabinetTable* cabinets) : Data4(
 
 Data4Mess::~Data4Mess()
 {
-    *self_ = nullptr;
     if (GetMessCacheTable() == this) {
         CloseMessCache();
         SetMessCacheTable(nullptr);
@@ -147,27 +151,8 @@ bool Data4Mess::CommitRow()
 {
     if (FlushData() != 0)
         return false;
-    RequestIndexFlush();
+    indexFlush_.Request();
     return true;
-}
-
-void Data4Mess::RequestIndexFlush()
-{
-    if (!QCoreApplication::instance()) {
-        Flush();
-        return;
-    }
-    if (std::exchange(indexFlushQueued_, true))
-        return;
-    std::weak_ptr<Data4Mess*> self = self_;
-    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
-        const auto alive = self.lock();
-        if (!alive || !*alive)
-            return;
-        (*alive)->indexFlushQueued_ = false;
-        if ((*alive)->IsOpen())
-            (*alive)->Flush();
-    });
 }
 
 bool Data4Mess::RowIsIncoming()
@@ -313,19 +298,24 @@ void Data4Mess::WipeMemo(const TMemoLocation& location)
     }
 }
 
+void Data4Mess::ReadRowColumns(TMessRowIdentity& identity, TMessRowState& state)
+{
+    identity.SetRecordNumber(RecordNumber());
+    identity.SetId(FieldByName("ID").GetText());
+    identity.SetParentId(FieldByName("PARENTID").GetText());
+    identity.SetNet(FieldByName("NET").GetText());
+    identity.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
+    identity.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
+    state.type = FieldByName("TYPE").GetInt();
+    state.flags = RowFlags();
+    state.cabinetCode = GetCode();
+    state.read = FieldByName("READ").IsTrue();
+}
+
 void Data4Mess::ReadColumns(TQuilMessage& message)
 {
     TMessProperties& properties = message.Properties();
-    message.SetRecordNumber(RecordNumber());
-    message.SetId(FieldByName("ID").GetText());
-    message.SetParentId(FieldByName("PARENTID").GetText());
-    message.SetNet(FieldByName("NET").GetText());
-    properties.type = FieldByName("TYPE").GetInt();
-    properties.flags = RowFlags();
-    properties.cabinetCode = GetCode();
-    message.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
-    message.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
-    properties.read = FieldByName("READ").IsTrue();
+    ReadRowColumns(message, properties);
     if (properties.IsOutgoing()) {
         const bool read = properties.read;
         FixSentState(message);
@@ -390,17 +380,7 @@ bool Data4Mess::ReadBodyStream(TQuilMessage& message, bool loadBody)
 bool Data4Mess::ReadMessage(TQuilMessage& message)
 {
     if (!HasCurrentRow()) {
-        message.SetRecordNumber(TQuilMessage::kNoRecord);
-        message.SetId({});
-        message.SetParentId({});
-        message.SetNet("INT");
-        TMessProperties& properties = message.Properties();
-        properties.type = 0;
-        properties.flags = 0;
-        properties.cabinetCode.clear();
-        properties.read = false;
-        message.SetSentTime(TTime::Now());
-        message.SetReceivedTime(TTime::Now());
+        ClearRowColumns(message, message.Properties());
         return false;
     }
     ReadColumns(message);
@@ -437,28 +417,10 @@ bool Data4Mess::ConvertOldRow(TQuilMessage& message)
 bool Data4Mess::ReadRowToMessData(TMessData& data)
 {
     if (!HasCurrentRow()) {
-        data.SetRecordNumber(-1);
-        data.SetId({});
-        data.SetParentId({});
-        data.SetNet("INT");
-        data.SetType(0);
-        data.SetFlags(0);
-        data.SetCabinetCode({});
-        data.SetSentTime(TTime::Now());
-        data.SetReceivedTime(TTime::Now());
-        data.SetRead(false);
+        ClearRowColumns(data, data.GetRowState());
         return false;
     }
-    data.SetRecordNumber(RecordNumber());
-    data.SetId(FieldByName("ID").GetText());
-    data.SetParentId(FieldByName("PARENTID").GetText());
-    data.SetNet(FieldByName("NET").GetText());
-    data.SetType(FieldByName("TYPE").GetInt());
-    data.SetFlags(RowFlags());
-    data.SetCabinetCode(GetCode());
-    data.SetSentTime(JoinDateAndTime(FieldByName("SENTDATE").GetDate(), FieldByName("SENTTIME").GetTime()));
-    data.SetReceivedTime(JoinDateAndTime(FieldByName("RECDATE").GetDate(), FieldByName("RECTIME").GetTime()));
-    data.SetRead(FieldByName("READ").IsTrue());
+    ReadRowColumns(data, data.GetRowState());
     return true;
 }
 

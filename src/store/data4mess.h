@@ -1,10 +1,10 @@
 #pragma once
 
 #include "fhtool/data4.h"
+#include "platform/deferred_call.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +13,9 @@ namespace quillet {
 
 class TFilingCabinetTable;
 class TMessData;
+class TMessRowIdentity;
 class TQuilMessage;
+struct TMessRowState;
 
 /// The current version of the BODY memo's stream.
 constexpr int32_t kMessBodyVersion = 14;
@@ -92,6 +94,8 @@ private:
     void FileMessage(TQuilMessage& message);
     void WriteColumns(const TQuilMessage& message);
     void WriteBody(const TQuilMessage& message);
+    /// The current row's identity and state columns.
+    void ReadRowColumns(TMessRowIdentity& identity, TMessRowState& state);
     void ReadColumns(TQuilMessage& message);
     void ReadFields(TQuilMessage& message);
     /// With `loadBody` the body's bytes are read into memory rather than left in the file.
@@ -102,7 +106,6 @@ private:
     /// next turn of the event loop, so that a burst of rows costs one index flush.
     bool CommitRow();
     void AbandonRow();
-    void RequestIndexFlush();
     void SetCode(std::string_view code);
     /// Overwrites the memo that a row no longer points to, so that no clear copy of a body stays behind.
     void WipeMemo(const TMemoLocation& location);
@@ -111,9 +114,10 @@ private:
     /// The highest id, as it was when the table had `idCount_` records.
     int64_t highestId_ = 0;
     int32_t idCount_ = -1;
-    bool indexFlushQueued_ = false;
-    /// Tells a queued index flush whether the table still lives.
-    std::shared_ptr<Data4Mess*> self_ = std::make_shared<Data4Mess*>(this);
+    TDeferredCall indexFlush_{[this] {
+        if (IsOpen())
+            Flush();
+    }};
 };
 
 /// Fills KEY1 (subject), KEY2 (sender) and KEY3 (recipient) of the current row.

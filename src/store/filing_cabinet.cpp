@@ -2,9 +2,6 @@
 
 #include "platform/text.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <array>
 
 namespace quillet {
@@ -70,13 +67,8 @@ void TFilingCabinet::Read(ipstream& stream, int version)
     highlight_ = stream.ReadBool();
 }
 
-TFilingCabinetTable::TFilingCabinetTable() : self_(std::make_shared<TFilingCabinetTable*>(this)) {}
-
-TFilingCabinetTable::~TFilingCabinetTable()
-{
-    if (self_)
-        *self_ = nullptr;
-}
+TFilingCabinetTable::TFilingCabinetTable() = default;
+TFilingCabinetTable::~TFilingCabinetTable() = default;
 
 TFilingCabinet* TFilingCabinetTable::FindByCode(std::string_view code) const
 {
@@ -134,21 +126,8 @@ bool TFilingCabinetTable::Save()
 void TFilingCabinetTable::RequestSave()
 {
     unsaved_ = true;
-    if (batchDepth_ > 0 || saveQueued_)
-        return;
-    if (!QCoreApplication::instance()) {
-        Save();
-        return;
-    }
-    saveQueued_ = true;
-    std::weak_ptr<TFilingCabinetTable*> self = self_;
-    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
-        const auto alive = self.lock();
-        if (!alive || !*alive)
-            return;
-        (*alive)->saveQueued_ = false;
-        (*alive)->SaveIfChanged();
-    });
+    if (batchDepth_ == 0)
+        save_.Request();
 }
 
 TCabinetSaveBatch::~TCabinetSaveBatch()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/deferred_call.h"
 #include "services/serial_record.h"
 #include "services/serial_table.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -94,10 +94,8 @@ private:
     friend class TCabinetSaveBatch;
 
     bool unsaved_ = false;
-    bool saveQueued_ = false;
     int batchDepth_ = 0;
-    /// Tells a queued save whether the table still lives.
-    std::shared_ptr<TFilingCabinetTable*> self_;
+    TDeferredCall save_{[this] { SaveIfChanged(); }};
 };
 
 /// Folds the saves of the cabinet table asked for while it lives into one, at its end.

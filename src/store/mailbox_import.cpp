@@ -8,6 +8,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "store/data4mess.h"
+#include "store/filing_cabinet.h"
 #include "store/message_to_mime.h"
 #include "store/mime_to_message.h"
 #include "store/quil_message.h"
@@ -20,8 +21,6 @@
 namespace quillet {
 namespace {
 
-constexpr std::string_view kIncomingCode = "__IN";
-constexpr std::string_view kOutgoingCode = "_OUT";
 constexpr std::string_view kImportInField = "_ImportIn";
 constexpr std::string_view kSeparator = "From ???@???";
 constexpr std::string_view kContainerMagic = "JMF6";
@@ -175,8 +174,8 @@ int64_t ImportRfc822File(Data4Mess& table, const Path& file, bool quiet)
             return true;
         importer.Finish();
         const bool incoming = importer.TakeImportInField();
-        return importer.Store(incoming ? TImportRule{kIncomingCode, 0, false}
-                                       : TImportRule{kOutgoingCode, TMessProperties::kOutgoing, false});
+        return importer.Store(incoming ? TImportRule{kInBoxCode, 0, false}
+                                       : TImportRule{kOutBoxCode, TMessProperties::kOutgoing, false});
     };
     importer.Begin(size);
     std::string line;
@@ -208,7 +207,7 @@ int64_t ImportEudoraMailbox(Data4Mess& table, const Path& file)
     std::optional<TProgressScope> display;
     OpenDisplay(display, kTitle, kTitle, size);
     TImporter importer(table, true);
-    constexpr TImportRule kRule{kIncomingCode, 0, true};
+    constexpr TImportRule kRule{kInBoxCode, 0, true};
     const auto store = [&importer, kRule] {
         if (!importer.HasLines())
             return true;
@@ -259,7 +258,7 @@ int64_t ImportMsInternetMail(Data4Mess& table, const Path& file)
     std::optional<TProgressScope> display;
     OpenDisplay(display, kTitle, "Importing MS Internet Mail", size);
     TImporter importer(table, true);
-    constexpr TImportRule kRule{kIncomingCode, 0, true, false};
+    constexpr TImportRule kRule{kInBoxCode, 0, true, false};
     uint64_t position = kContainerHeaderBytes;
     std::array<char, kRecordHeaderBytes> record{};
     while (in->ReadAt(position, record) == record.size()) {

@@ -214,14 +214,12 @@ bool NeedsMime(const TQuilMessage& message)
 
 void CopyIdentity(TMessData& raw, const TQuilMessage& message)
 {
+    // The times stay unset: the Date field speaks for the message on the wire.
     raw.SetRecordNumber(message.GetRecordNumber());
     raw.SetId(message.GetId());
     raw.SetParentId(message.GetParentId());
     raw.SetNet(message.GetNet());
-    raw.SetType(message.Properties().type);
-    raw.SetRead(message.Properties().read);
-    raw.SetFlags(message.Properties().flags);
-    raw.SetCabinetCode(message.Properties().cabinetCode);
+    raw.GetRowState() = message.Properties();
 }
 
 void CopyHeaders(TMessData& raw, const TQuilMessage& message)

@@ -292,12 +292,7 @@ TQuilMessage::~TQuilMessage() = default;
 
 void TQuilMessage::CopyFrom(const TQuilMessage& other)
 {
-    recordNumber_ = other.recordNumber_;
-    id_ = other.id_;
-    parentId_ = other.parentId_;
-    net_ = other.net_;
-    sent_ = other.sent_;
-    received_ = other.received_;
+    TMessRowIdentity::operator=(other);
     properties_ = other.properties_;
     to_ = other.to_;
     cc_ = other.cc_;
@@ -320,15 +315,9 @@ void TQuilMessage::CopyFrom(const TQuilMessage& other)
 void TQuilMessage::Clear()
 {
     TMessFields::Clear();
-    recordNumber_ = kNoRecord;
-    id_.clear();
-    parentId_.clear();
-    net_.clear();
-    properties_.type = 0;
-    properties_.read = false;
-    properties_.flags = 0;
-    properties_.cabinetCode.clear();
-    sent_ = received_ = TTime::Now();
+    ClearIdentity(TTime::Now());
+    // The other properties keep their values.
+    static_cast<TMessRowState&>(properties_) = {};
     to_.Clear();
     cc_.Clear();
     bcc_.Clear();
@@ -406,7 +395,7 @@ std::string TQuilMessage::GetHeaderBlock() const
 
 bool TQuilMessage::IsUnsentReply() const
 {
-    return IsOutgoing() && (properties_.flags & kFlagReplySent) == 0 && ParseLong(parentId_) > 0;
+    return IsOutgoing() && (properties_.flags & kFlagReplySent) == 0 && ParseLong(GetParentId()) > 0;
 }
 
 bool TQuilMessage::SetBodyText(const char* text)

@@ -2,6 +2,7 @@
 
 #include "mime/mess_fields.h"
 #include "mime/mess_properties.h"
+#include "mime/mess_row.h"
 #include "mime/mime_object.h"
 #include "platform/date_time.h"
 #include "platform/file.h"
@@ -225,10 +226,9 @@ private:
 
 /// One mail message: its headers, the identity of its row, its properties, recipients, body, tags, attachments and
 /// the sender's vCard. Recipients live in the address fields and never in the header list.
-class TQuilMessage : public TMessFields {
+class TQuilMessage : public TMessFields, public TMessRowIdentity {
 public:
     static constexpr TStreamClass kStreamClass{"TQuilMessage", 5};
-    static constexpr int32_t kNoRecord = -1;
     /// FLAGS value of a reply that is not yet sent.
     static constexpr int32_t kFlagReplySent = 8;
 
@@ -249,19 +249,6 @@ public:
     std::string GetHeaderValue(std::string_view name) const;
     /// The header list's text, then "To : ", "CC : " and "BCC : " lines of the resolved recipients that are not empty.
     std::string GetHeaderBlock() const;
-
-    int32_t GetRecordNumber() const { return recordNumber_; }
-    void SetRecordNumber(int32_t record) { recordNumber_ = record; }
-    const std::string& GetId() const { return id_; }
-    void SetId(std::string_view id) { id_ = id; }
-    const std::string& GetParentId() const { return parentId_; }
-    void SetParentId(std::string_view id) { parentId_ = id; }
-    const std::string& GetNet() const { return net_; }
-    void SetNet(std::string_view net) { net_ = net; }
-    TTime GetSentTime() const { return sent_; }
-    void SetSentTime(TTime time) { sent_ = time; }
-    TTime GetReceivedTime() const { return received_; }
-    void SetReceivedTime(TTime time) { received_ = time; }
 
     TMessProperties& Properties() { return properties_; }
     const TMessProperties& Properties() const { return properties_; }
@@ -323,8 +310,8 @@ public:
     void WriteMimeTree(opstream& out) const;
     void ReadMimeTree(ipstream& in);
 
-    bool operator==(const TQuilMessage& other) const { return id_ == other.id_; }
-    bool operator<(const TQuilMessage& other) const { return id_ < other.id_; }
+    bool operator==(const TQuilMessage& other) const { return GetId() == other.GetId(); }
+    bool operator<(const TQuilMessage& other) const { return GetId() < other.GetId(); }
 
     /// Turns a recipient field into its addresses, groups expanded or not. Start-up connects the address book; until
     /// then only the literal addresses are known.
@@ -336,12 +323,6 @@ private:
     TQuilMessAddress* AddressField(std::string_view lowerName, bool* entries);
     void CopyFrom(const TQuilMessage& other);
 
-    int32_t recordNumber_ = kNoRecord;
-    std::string id_;
-    std::string parentId_;
-    std::string net_;
-    TTime sent_;
-    TTime received_;
     TMessProperties properties_;
     TQuilMessAddress to_;
     TQuilMessAddress cc_;

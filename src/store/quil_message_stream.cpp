@@ -158,16 +158,16 @@ void TQuilMessage::ReadMimeTree(ipstream& in)
 void TQuilMessage::Write(opstream& out) const
 {
     WriteBase(out);
-    out.WriteLong(recordNumber_);
-    out.WriteString(id_);
-    out.WriteString(parentId_);
-    out.WriteString(net_);
+    out.WriteLong(GetRecordNumber());
+    out.WriteString(GetId());
+    out.WriteString(GetParentId());
+    out.WriteString(GetNet());
     out.WriteWord(properties_.type);
     out.WriteBool(properties_.read);
     out.WriteLong(properties_.flags);
     out.WriteString(properties_.cabinetCode);
-    out.WriteTime(sent_);
-    out.WriteTime(received_);
+    out.WriteTime(GetSentTime());
+    out.WriteTime(GetReceivedTime());
     properties_.Write(out);
     out.WriteObject(to_);
     out.WriteObject(cc_);
@@ -184,22 +184,20 @@ void TQuilMessage::Read(ipstream& in, int version)
 {
     Clear();
     ReadBase(in);
-    recordNumber_ = in.ReadLong();
-    id_ = in.ReadString();
-    parentId_ = in.ReadString();
-    net_ = in.ReadString();
-    const int16_t type = in.ReadWord();
-    const bool read = in.ReadBool();
-    const int32_t flags = in.ReadLong();
-    std::string code = in.ReadString();
-    sent_ = in.ReadTime();
-    received_ = in.ReadTime();
+    SetRecordNumber(in.ReadLong());
+    SetId(in.ReadString());
+    SetParentId(in.ReadString());
+    SetNet(in.ReadString());
+    TMessRowState state;
+    state.type = in.ReadWord();
+    state.read = in.ReadBool();
+    state.flags = in.ReadLong();
+    state.cabinetCode = in.ReadString();
+    SetSentTime(in.ReadTime());
+    SetReceivedTime(in.ReadTime());
     properties_.Read(in);
     // The row's own items stand over the copies inside the properties.
-    properties_.type = type;
-    properties_.read = read;
-    properties_.flags = flags;
-    properties_.cabinetCode = std::move(code);
+    static_cast<TMessRowState&>(properties_) = std::move(state);
     in.ReadObject(to_);
     in.ReadObject(cc_);
     in.ReadObject(bcc_);

@@ -20,17 +20,6 @@ constexpr std::string_view kTemplateExtension = ".TPL";
 /// Template numbers have four digits; past them the names only grow longer.
 constexpr int kMaxTemplateNumber = 99999;
 
-/// One line up to its LF, without a CR before it; the text moves past the LF.
-std::string TakeTemplateLine(std::string_view& text)
-{
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    return std::string(line);
-}
-
 Path TemplateDirectory()
 {
     return TConfigBase::GetDataDirectory();
@@ -60,8 +49,8 @@ bool TMessTemplate::ReadFile(const Path& path)
     // Templates of older versions are in Windows-1252.
     const std::string utf8 = ToValidUtf8(*contents);
     std::string_view text = utf8;
-    description_ = TakeTemplateLine(text);
-    subject_ = TakeTemplateLine(text);
+    description_ = TakeLine(text);
+    subject_ = TakeLine(text);
     body_ = text;
     return true;
 }

@@ -133,6 +133,12 @@ TEST_F(RuleActions, SubscribingTwiceMakesOneMemberAndUnsubscribingKeepsTheAddres
     addresses.FieldByName("TYPE").Assign("1");
     addresses.FieldByName("REALNAME").Assign("Readers");
     addresses.Flush();
+    // A removed address: its ID is not given again, and its row is used again.
+    ASSERT_EQ(addresses.AppendBlank(), 0);
+    addresses.FieldByName("ID").Assign("00000005");
+    addresses.FieldByName("TYPE").Assign("2");
+    addresses.Delete();
+    addresses.Flush();
 
     TMessAction subscribe;
     subscribe.flags = ActSubscribe;
@@ -143,6 +149,8 @@ TEST_F(RuleActions, SubscribingTwiceMakesOneMemberAndUnsubscribingKeepsTheAddres
     ASSERT_EQ(addresses.RecordCount(), 2);
     addresses.Go(2);
     EXPECT_EQ(addresses.FieldByName("TYPE").GetText(), "2");
+    EXPECT_FALSE(addresses.IsDeleted());
+    EXPECT_EQ(addresses.FieldByName("ID").GetText(), "00000006");
     EXPECT_EQ(addresses.FieldByName("INTERNET").GetText(), "news@example.net");
     EXPECT_EQ(addresses.FieldByName("PINTERNET").GetText(), "news@example.net");
     ASSERT_EQ(links.RecordCount(), 1);

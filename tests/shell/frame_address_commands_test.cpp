@@ -7,6 +7,7 @@
 #include "platform/commands.h"
 #include "services/ui/command_table.h"
 #include "shell/frame.h"
+#include "shell/shown_frame.h"
 #include "store/skein_fixture.h"
 #include "support/scripted_prompter.h"
 #include "support/ui/modal.h"
@@ -31,9 +32,7 @@ protected:
     FrameAddressCommands()
     {
         Open();
-        frame_ = std::make_unique<TSkeinSDIFrame>(skein_);
-        frame_->show();
-        QApplication::processEvents();
+        frame_ = ShowFrame(skein_, false);
     }
 
     std::vector<std::string> Names()

@@ -18,6 +18,7 @@
 #include "shell/mess_list_source.h"
 #include "shell/mess_list_win.h"
 #include "shell/panes.h"
+#include "shell/shown_frame.h"
 #include "store/mailbox_import.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
@@ -55,14 +56,7 @@ protected:
         SetTemplateChooser(nullptr);
     }
 
-    void Build()
-    {
-        frame_ = std::make_unique<TSkeinSDIFrame>(skein_);
-        frame_->show();
-        QApplication::processEvents();
-        List().GetList().SetupWindow();
-        QApplication::processEvents();
-    }
+    void Build() { frame_ = ShowFrame(skein_); }
 
     TMessListWin& List() { return *frame_->GetMessageList(); }
 

@@ -4,6 +4,7 @@
 #include "shell/maintenance_commands.h"
 #include "shell/mess_list_source.h"
 #include "shell/panes.h"
+#include "shell/shown_frame.h"
 #include "shell/startup_hooks.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
@@ -36,11 +37,7 @@ protected:
         Append("last", true);
         Mess().Go(trashed_);
         Mess().ToggleDeleted();
-        frame_ = std::make_unique<TSkeinSDIFrame>(skein_);
-        frame_->show();
-        QApplication::processEvents();
-        List().GetList().SetupWindow();
-        QApplication::processEvents();
+        frame_ = ShowFrame(skein_);
         List().GetList().SetCurrentRow(1);
     }
 

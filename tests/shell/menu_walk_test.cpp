@@ -9,6 +9,7 @@
 #include "shell/mess_list_source.h"
 #include "shell/mess_list_win.h"
 #include "shell/panes.h"
+#include "shell/shown_frame.h"
 #include "store/mess_cache.h"
 
 #include <QAction>
@@ -144,11 +145,8 @@ protected:
 
     TSkeinSDIFrame& Frame()
     {
-        if (!frame_) {
-            frame_ = std::make_unique<TSkeinSDIFrame>(skein_);
-            frame_->show();
-            QApplication::processEvents();
-        }
+        if (!frame_)
+            frame_ = ShowFrame(skein_, false);
         return *frame_;
     }
 

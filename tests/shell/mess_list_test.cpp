@@ -10,6 +10,7 @@
 #include "shell/frame.h"
 #include "shell/mess_list_source.h"
 #include "shell/panes.h"
+#include "shell/shown_frame.h"
 #include "store/command_line_args.h"
 #include "store/mess_cache.h"
 #include "store/skein_fixture.h"
@@ -156,14 +157,7 @@ protected:
         return subjects;
     }
 
-    void Build()
-    {
-        frame_ = std::make_unique<TSkeinSDIFrame>(skein_);
-        frame_->show();
-        QApplication::processEvents();
-        List().GetList().SetupWindow();
-        QApplication::processEvents();
-    }
+    void Build() { frame_ = ShowFrame(skein_); }
 
     std::unique_ptr<TSkeinSDIFrame> frame_;
 };

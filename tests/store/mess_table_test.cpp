@@ -258,7 +258,11 @@ TEST_F(MessTableTest, AnOldRowIsConvertedAndRewritten)
     mess_->Go(record);
     EXPECT_FALSE(mess_->ReadMessage(message)) << "read without a converter";
 
-    SetMessDataConverter([](TMessData& data, TQuilMessage& into) {
+    SetMessDataConverter([record](TMessData& data, TQuilMessage& into) {
+        // The raw message carries the row's columns.
+        EXPECT_EQ(data.GetRecordNumber(), record);
+        EXPECT_EQ(data.GetRowState(), (TMessRowState{0, 0, false, "__IN"}));
+        EXPECT_FALSE(data.GetId().empty());
         into.SetHeaderValue("Subject", data.GetFields().GetValue("Subject"));
         into.SetBodyString(data.GetText());
         into.SetId(data.GetId());
@@ -298,12 +302,22 @@ TEST_F(MessTableTest, AnOldMimeRowHandsItsPartTreeToTheConverter)
 TEST_F(MessTableTest, NoRowMeansNoWriteAndAResetMessage)
 {
     TQuilMessage message = Incoming("nowhere");
+    message.Properties().priority = 3;
     EXPECT_FALSE(mess_->WriteMessage(message));
     EXPECT_EQ(mess_->RecordCount(), 0);
     EXPECT_FALSE(mess_->ReadMessage(message));
     EXPECT_EQ(message.GetRecordNumber(), -1);
     EXPECT_EQ(message.GetNet(), "INT");
     EXPECT_EQ(message.Properties().cabinetCode, "");
+    EXPECT_EQ(message.Properties().priority, 3) << "only the row's columns are reset";
+
+    TMessData data;
+    data.SetCabinetCode("__IN");
+    EXPECT_FALSE(mess_->ReadRowToMessData(data));
+    EXPECT_EQ(data.GetRecordNumber(), -1);
+    EXPECT_EQ(data.GetNet(), "INT");
+    EXPECT_EQ(data.GetCabinetCode(), "");
+    EXPECT_TRUE(data.GetSentTime().IsValid());
 }
 
 TEST_F(MessTableTest, AFailedWriteIsReported)

@@ -100,7 +100,8 @@ void BM_ViewerFirstScreenOf50MB(benchmark::State& state)
 }
 BENCHMARK(BM_ViewerFirstScreenOf50MB)->Unit(benchmark::kMillisecond);
 
-void BM_ViewerJumpToTheEndOf50MB(benchmark::State& state)
+/// Times the jump of a freshly opened viewer's thumb to its track's end divided by `divisor`.
+void JumpInto50MB(benchmark::State& state, int divisor)
 {
     TViewerFixture& fixture = Fixture();
     for (auto _ : state) {
@@ -108,10 +109,16 @@ void BM_ViewerJumpToTheEndOf50MB(benchmark::State& state)
         fixture.Open();
         fixture.Viewer().viewport()->repaint();
         state.ResumeTiming();
-        fixture.Viewer().ScrollToThumb(fixture.Viewer().verticalScrollBar()->maximum());
+        fixture.Viewer().ScrollToThumb(fixture.Viewer().verticalScrollBar()->maximum() / divisor);
         fixture.Viewer().viewport()->repaint();
         benchmark::DoNotOptimize(fixture.Viewer().LineWindow().size());
     }
+}
+
+void BM_ViewerJumpToTheEndOf50MB(benchmark::State& state)
+{
+    JumpInto50MB(state, 1);
+    TViewerFixture& fixture = Fixture();
     state.counters["last"] =
         fixture.Viewer().LineWindow().empty() ? 0.0 : static_cast<double>(fixture.Viewer().LineWindow().back()->end);
 }
@@ -119,16 +126,7 @@ BENCHMARK(BM_ViewerJumpToTheEndOf50MB)->Unit(benchmark::kMillisecond);
 
 void BM_ViewerJumpToTheMiddleOf50MB(benchmark::State& state)
 {
-    TViewerFixture& fixture = Fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture.Open();
-        fixture.Viewer().viewport()->repaint();
-        state.ResumeTiming();
-        fixture.Viewer().ScrollToThumb(fixture.Viewer().verticalScrollBar()->maximum() / 2);
-        fixture.Viewer().viewport()->repaint();
-        benchmark::DoNotOptimize(fixture.Viewer().LineWindow().size());
-    }
+    JumpInto50MB(state, 2);
 }
 BENCHMARK(BM_ViewerJumpToTheMiddleOf50MB)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,6 @@
 #include "addrbook/address_list.h"
 #include "addrbook/recipients.h"
 #include "addrbook/ui/address_dialog.h"
-#include "addrbook/ui/dialog_controls.h"
 #include "addrbook/ui/group_dialog.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "platform/prompt.h"
@@ -11,6 +10,7 @@
 #include "platform/text.h"
 #include "services/config.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "services/ui/fonts.h"
 #include "services/ui/main_window.h"
 
@@ -508,21 +508,33 @@ void TAddrBookDlg::MoveToBook()
     list_->clearSelection();
 }
 
+namespace {
+
+/// The name the user gives a book, trimmed; nothing when he cancels or gives none, which is shown.
+std::optional<std::string> AskBookName(const char* caption, const std::string& initial, const char* errorCaption)
+{
+    const std::optional<std::string> answer = GetPrompter().AskText(
+        {.caption = caption, .label = "Enter Address Book name", .initial = initial, .maxLength = kBookNameLimit});
+    if (!answer)
+        return std::nullopt;
+    std::string name(Trim(*answer));
+    if (name.empty()) {
+        ShowWarning("Address Book Name cannot be null", errorCaption);
+        return std::nullopt;
+    }
+    return name;
+}
+
+} // namespace
+
 void TAddrBookDlg::AddBook()
 {
-    const std::optional<std::string> answer = GetPrompter().AskText({.caption = "Add new Address Book",
-                                                                     .label = "Enter Address Book name",
-                                                                     .initial = "New Address Book",
-                                                                     .maxLength = kBookNameLimit});
-    if (!answer)
+    const std::optional<std::string> name =
+        AskBookName("Add new Address Book", "New Address Book", "Add Address Book Error");
+    if (!name)
         return;
-    const std::string name(Trim(*answer));
-    if (name.empty()) {
-        ShowWarning("Address Book Name cannot be null", "Add Address Book Error");
-        return;
-    }
-    const int32_t id = books_.NewRecord(name);
-    bookChoice_->addItem(ToQ(name), id);
+    const int32_t id = books_.NewRecord(*name);
+    bookChoice_->addItem(ToQ(*name), id);
     bookChoice_->setCurrentIndex(bookChoice_->count() - 1);
 }
 
@@ -532,19 +544,12 @@ void TAddrBookDlg::EditBook()
     const TAddressBookRecord* book = index > 0 ? books_.Find(SelectedBookId()) : nullptr;
     if (!book)
         return;
-    const std::optional<std::string> answer = GetPrompter().AskText({.caption = "Edit Address Book",
-                                                                     .label = "Enter Address Book name",
-                                                                     .initial = book->GetName(),
-                                                                     .maxLength = kBookNameLimit});
-    if (!answer)
+    const std::optional<std::string> name =
+        AskBookName("Edit Address Book", book->GetName(), "Edit Address Book Error");
+    if (!name)
         return;
-    const std::string name(Trim(*answer));
-    if (name.empty()) {
-        ShowWarning("Address Book Name cannot be null", "Edit Address Book Error");
-        return;
-    }
-    books_.Rename(book->GetID(), name);
-    bookChoice_->setItemText(index, ToQ(name));
+    books_.Rename(book->GetID(), *name);
+    bookChoice_->setItemText(index, ToQ(*name));
     RefillList();
 }
 

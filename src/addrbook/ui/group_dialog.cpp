@@ -1,11 +1,11 @@
 #include "addrbook/ui/group_dialog.h"
 
-#include "addrbook/ui/dialog_controls.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/config.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

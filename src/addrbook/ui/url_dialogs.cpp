@@ -1,10 +1,10 @@
 #include "addrbook/ui/url_dialogs.h"
 
-#include "addrbook/ui/dialog_controls.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -68,12 +68,17 @@ void TFetchedIds::Append(std::string_view lines)
     if (!journal_.IsOpen()) {
         const bool created = !FileExists(path_);
         journal_ = TFile(path_, TFile::Mode::OpenOrCreate);
-        if (journal_.Size() == 0)
-            journal_.Append(Concat(kHeading, "\n"));
+        journalSize_ = journal_.Size();
+        if (journalSize_ == 0) {
+            const std::string heading = Concat(kHeading, "\n");
+            journal_.WriteAt(0, heading);
+            journalSize_ = heading.size();
+        }
         if (created)
             SyncDirectory(path_.parent_path().empty() ? Path(".") : path_.parent_path());
     }
-    journal_.Append(lines);
+    journal_.WriteAt(journalSize_, lines);
+    journalSize_ += lines.size();
 }
 
 void TFetchedIds::MarkPending(const std::vector<std::string>& ids)

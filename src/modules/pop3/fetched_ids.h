@@ -53,6 +53,8 @@ private:
     Path path_;
     /// Open while identifiers are being recorded.
     TFile journal_;
+    /// The size of the open journal, which only this object writes.
+    uint64_t journalSize_ = 0;
     std::set<std::string> ids_;
     std::set<std::string> pending_;
     bool changed_ = false;

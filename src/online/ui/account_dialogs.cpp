@@ -1,11 +1,11 @@
 #include "online/ui/account_dialogs.h"
 
-#include "addrbook/ui/dialog_controls.h"
 #include "online/ui/account_pages.h"
 #include "platform/prompt.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "setup/internet_setup_wizard.h"
 #include "store/account.h"
 

@@ -147,9 +147,7 @@ void fingerChild::Cleanup()
     if (cleanedUp_)
         return;
     cleanedUp_ = true;
-    const int16_t state = GetServerState();
-    if (GetServer() && state != int16_t(TMailServerBase::State::NotStarted) &&
-        state != int16_t(TMailServerBase::State::Finished)) {
+    if (IsServerRunning()) {
         Append("Finished");
         ending_ = true;
         UnloadServer();

@@ -769,6 +769,22 @@ void TTX::SetFieldLook(int field, bool link)
         return;
     QTextCursor cursor = CursorAt(start, end);
     cursor.beginEditBlock();
+    ReformatField(field, start, end, [link](QTextCharFormat& format) {
+        if (link)
+            return;
+        format.setAnchor(false);
+        format.clearProperty(kFieldIdProperty);
+        format.clearProperty(QTextFormat::AnchorHref);
+        format.clearProperty(QTextFormat::AnchorName);
+        format.clearForeground();
+        format.clearProperty(kStoredColourProperty);
+        format.setFontUnderline(false);
+    });
+    cursor.endEditBlock();
+}
+
+void TTX::ReformatField(int field, int64_t start, int64_t end, const std::function<void(QTextCharFormat&)>& change)
+{
     for (QTextBlock block = document()->findBlock(static_cast<int>(start)); block.isValid() && block.position() < end;
          block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -776,18 +792,9 @@ void TTX::SetFieldLook(int field, bool link)
             QTextCharFormat format = fragment.charFormat();
             if (format.property(kFieldIdProperty).toInt() != field)
                 continue;
-            if (!link) {
-                format.setAnchor(false);
-                format.clearProperty(kFieldIdProperty);
-                format.clearProperty(QTextFormat::AnchorHref);
-                format.clearProperty(QTextFormat::AnchorName);
-                format.clearForeground();
-                format.clearProperty(kStoredColourProperty);
-                format.setFontUnderline(false);
-            }
+            change(format);
             CursorAt(fragment.position(), fragment.position() + fragment.length()).setCharFormat(format);
         }
-    cursor.endEditBlock();
 }
 
 void TTX::RemoveField(int field)
@@ -803,21 +810,14 @@ bool TTX::SetFieldData(int field, uint16_t kind, std::string_view text)
         return false;
     fields_.Set(field, kind, text);
     // The characters carry the target too, so that a copy into another program keeps the link.
-    for (QTextBlock block = document()->findBlock(static_cast<int>(start)); block.isValid() && block.position() < end;
-         block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            QTextCharFormat format = fragment.charFormat();
-            if (format.property(kFieldIdProperty).toInt() != field)
-                continue;
-            format.clearProperty(QTextFormat::AnchorHref);
-            format.clearProperty(QTextFormat::AnchorName);
-            if (kind == kTXAnchor)
-                format.setAnchorNames({ToQ(text)});
-            else
-                format.setAnchorHref(ToQ(text));
-            CursorAt(fragment.position(), fragment.position() + fragment.length()).setCharFormat(format);
-        }
+    ReformatField(field, start, end, [kind, target = ToQ(text)](QTextCharFormat& format) {
+        format.clearProperty(QTextFormat::AnchorHref);
+        format.clearProperty(QTextFormat::AnchorName);
+        if (kind == kTXAnchor)
+            format.setAnchorNames({target});
+        else
+            format.setAnchorHref(target);
+    });
     return true;
 }
 

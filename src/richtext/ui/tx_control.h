@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -212,6 +213,8 @@ private:
     std::string RtfOf(const std::string& document) const;
     int64_t Clamp(int64_t position) const;
     void SetFieldLook(int field, bool link);
+    /// Gives each stretch of the field's characters between start and end the format that `change` makes of its own.
+    void ReformatField(int field, int64_t start, int64_t end, const std::function<void(QTextCharFormat&)>& change);
     void LeaveFieldAtItsEnd();
 
     TTXPictureStore pictures_;

@@ -229,13 +229,7 @@ private:
         TTXPicture picture;
         picture.width = TwipsToPixels(image.width);
         picture.height = TwipsToPixels(image.height);
-        if (image.info) {
-            picture.type = image.info->Type();
-            if (image.info->DataSize() != 0 || image.info->FileName().empty())
-                picture.data = std::string(image.data);
-            else
-                picture.path = image.info->FileName();
-        }
+        image.GetPictureSource(picture.type, picture.data, picture.path);
         if (picture.data.empty() && picture.path.empty())
             return;
         QTextImageFormat format;

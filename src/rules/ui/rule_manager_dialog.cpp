@@ -1,10 +1,10 @@
 #include "rules/ui/rule_manager_dialog.h"
 
-#include "addrbook/ui/dialog_controls.h"
 #include "platform/qt_text.h"
 #include "rules/ui/rule_pages.h"
 #include "services/notifier.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -3,13 +3,13 @@
 #include "addrbook/address_table.h"
 #include "addrbook/recipients.h"
 #include "addrbook/ui/address_book_window.h"
-#include "addrbook/ui/dialog_controls.h"
 #include "fhtool/ui/edit_box.h"
 #include "fhtool/ui/get_string_dialog.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "services/config.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "store/skein.h"
 #include "store/templates.h"
 #include "store/ui/cabinet_dialogs.h"
@@ -42,14 +42,6 @@ QLineEdit* MakeEdit(QWidget* parent, int id)
     SetControlId(*edit, id);
     edit->setMaxLength(kEditLength);
     return edit;
-}
-
-template <class Control>
-Control* MakeControl(QWidget* parent, const char* text, int id)
-{
-    auto* control = new Control(QString::fromUtf8(text), parent);
-    SetControlId(*control, id);
-    return control;
 }
 
 TStaticBox* MakeStatic(QWidget* parent, int id)

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "services/notifier.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "services/ui/main_window.h"
 #include "store/quil_message.h"
 
@@ -68,18 +69,9 @@ QLineEdit* MakeThresholdEdit(QWidget* parent, int id)
     return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int id)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    SetControlId(*button, id);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QRadioButton* MakeRadio(QWidget* parent, const char* text, int id, QButtonGroup& group)
 {
-    auto* radio = new QRadioButton(QString::fromUtf8(text), parent);
-    SetControlId(*radio, id);
+    auto* radio = MakeControl<QRadioButton>(parent, text, id);
     group.addButton(radio);
     return radio;
 }
@@ -109,9 +101,9 @@ TSpamDialog::TSpamDialog(QWidget* parent)
       exclamations_(MakeThresholdEdit(this, Exclamations)),
       filter_(new QComboBox(this)),
       entries_(new QListWidget(this)),
-      add_(MakeButton(this, "&Add Filter", AddFilter)),
-      edit_(MakeButton(this, "&Edit Filter", EditFilter)),
-      delete_(MakeButton(this, "&Delete Filter", DeleteFilter))
+      add_(MakeDialogButton(this, "&Add Filter", AddFilter)),
+      edit_(MakeDialogButton(this, "&Edit Filter", EditFilter)),
+      delete_(MakeDialogButton(this, "&Delete Filter", DeleteFilter))
 {
     SetControlId(*on_, SpamOn);
     SetControlId(*filter_, FilterChoice);

@@ -1,5 +1,6 @@
 #include "services/notifier.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "services/ui/main_window.h"
 #include "store/skein.h"
 #include "store/store_utilities.h"
@@ -24,14 +25,6 @@ std::function<void()>& SaveTreeHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* text, int id)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    SetControlId(*button, id);
-    return button;
 }
 
 /// Whether any message row names the cabinet.
@@ -95,10 +88,10 @@ TFCListDlg::TFCListDlg(QWidget* parent, TFilingCabinetTable& cabinets)
     setObjectName("browseFilingCabinets");
     SetHelpTopic(kCabinetHelpTopic);
     SetControlId(*tree_, IdTree);
-    QPushButton* add = MakeButton(this, "Add", IdAdd);
-    QPushButton* addSub = MakeButton(this, "Add &Sub", IdAddSub);
-    QPushButton* edit = MakeButton(this, "Edit", IdEdit);
-    QPushButton* remove = MakeButton(this, "Delete", IdDelete);
+    QPushButton* add = MakeDialogButton(this, "Add", IdAdd);
+    QPushButton* addSub = MakeDialogButton(this, "Add &Sub", IdAddSub);
+    QPushButton* edit = MakeDialogButton(this, "Edit", IdEdit);
+    QPushButton* remove = MakeDialogButton(this, "Delete", IdDelete);
     edit->setDefault(true);
     QDialogButtonBox* buttons = MakeButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     buttons->setOrientation(Qt::Vertical);

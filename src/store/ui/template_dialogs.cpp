@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "services/config.h"
 #include "services/ui/control_id.h"
+#include "services/ui/dialog_controls.h"
 #include "services/ui/window_placement.h"
 #include "store/templates.h"
 
@@ -43,14 +44,6 @@ QListWidgetItem* MakeItem(TMessTemplate& messTemplate)
     auto* item = new QListWidgetItem(ToQ(messTemplate.GetDescription()));
     item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&messTemplate)));
     return item;
-}
-
-QPushButton* MakeButton(const char* text, int id, const char* name)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QString::fromUtf8(name));
-    SetControlId(*button, id);
-    return button;
 }
 
 } // namespace
@@ -139,9 +132,9 @@ TTemplateListDlg::TTemplateListDlg(QWidget* parent, TMessTemplateList& templates
     list_->setMinimumSize(320, 200);
     SetControlId(*list_, kListId);
     AddResizeRule(*list_, kGrowWidth | kGrowHeight);
-    auto* add = MakeButton("&Add", kAddId, "add");
-    auto* edit = MakeButton("&Edit", kEditId, "edit");
-    auto* remove = MakeButton("&Delete", kDeleteId, "delete");
+    auto* add = MakeControl<QPushButton>(nullptr, "&Add", kAddId, "add");
+    auto* edit = MakeControl<QPushButton>(nullptr, "&Edit", kEditId, "edit");
+    auto* remove = MakeControl<QPushButton>(nullptr, "&Delete", kDeleteId, "delete");
     connect(add, &QPushButton::clicked, this, &TTemplateListDlg::CmAdd);
     connect(edit, &QPushButton::clicked, this, &TTemplateListDlg::CmEdit);
     connect(remove, &QPushButton::clicked, this, &TTemplateListDlg::CmDelete);
