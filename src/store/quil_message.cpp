@@ -272,7 +272,7 @@ bool TQuilAttachments::Remove(size_t index)
 
 // Message -----------------------------------------------------------------------------------------------------------
 
-TQuilMessage::TQuilMessage(const TQuilMessage& other) : TMessFields(other)
+TQuilMessage::TQuilMessage(const TQuilMessage& other) : TMessFields(other), TMessRowIdentity(other)
 {
     CopyFrom(other);
 }

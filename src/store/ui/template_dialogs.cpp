@@ -35,6 +35,7 @@ std::string& ChosenName()
 
 TMessTemplate* TemplateOf(const QListWidgetItem& item)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a row's data is its template
     return reinterpret_cast<TMessTemplate*>(item.data(Qt::UserRole).value<quintptr>());
 }
 
