@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStatusBar>
 
+#include <array>
+
 namespace quillet {
 namespace {
 
@@ -33,10 +35,13 @@ TColorTextGadget::TColorTextGadget(QWidget* parent, Qt::Alignment alignment, int
 
 void TColorTextGadget::SetTextColor(std::optional<QColor> color)
 {
-    textColor_ = color;
     QPalette colors = parentWidget() ? parentWidget()->palette() : QPalette();
     if (color)
         colors.setColor(QPalette::WindowText, *color);
+    // A session shows a status line for every message: the same colours again are not set again.
+    if (textColor_ == color && palette() == colors)
+        return;
+    textColor_ = color;
     setPalette(colors);
 }
 
@@ -61,9 +66,19 @@ void AddStatusPanes(QStatusBar& bar)
 
 TColorTextGadget* GetStatusPane(int index)
 {
-    if (!mainStatusBar)
+    if (!mainStatusBar || index < 0 || index >= kPaneCount)
         return nullptr;
-    return mainStatusBar->findChild<TColorTextGadget*>(QStringLiteral("pane%1").arg(index));
+    // Found once for the bar, as long as the pane lives.
+    static QPointer<QStatusBar> searched;
+    static std::array<QPointer<TColorTextGadget>, kPaneCount> panes;
+    QPointer<TColorTextGadget>& pane = panes[static_cast<size_t>(index)];
+    if (searched != mainStatusBar || !pane) {
+        if (searched != mainStatusBar)
+            panes = {};
+        searched = mainStatusBar;
+        pane = mainStatusBar->findChild<TColorTextGadget*>(QStringLiteral("pane%1").arg(index));
+    }
+    return pane;
 }
 
 void SetStatusPane0Text(std::string_view text)
