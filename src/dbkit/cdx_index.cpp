@@ -551,14 +551,28 @@ std::shared_ptr<const TCdxTag::TNode> TCdxTag::Node(uint32_t offset) const
     index_.CheckOffset(offset);
     if (auto decoded = index_.cache_.Decoded(offset))
         return std::static_pointer_cast<const TNode>(decoded);
-    auto node =
-        std::make_shared<const TNode>(DecodeNode(index_.ReadPage(offset), offset, keyLength_, index_.GetPath()));
+    // Made as a changeable object: `TakeLeaf` may take it over once the cache has let it go.
+    auto node = std::make_shared<TNode>(DecodeNode(index_.ReadPage(offset), offset, keyLength_, index_.GetPath()));
     index_.cache_.SetDecoded(offset, node, NodeBytes(*node));
     return node;
 }
 
 TCdxTag::TNode TCdxTag::Load(uint32_t offset) const
 {
+    return *Node(offset);
+}
+
+TCdxTag::TNode TCdxTag::TakeLeaf(uint32_t offset)
+{
+    index_.CheckOffset(offset);
+    // A leaf that takes an entry is always stored again: its decoded form leaves the cache, and when nothing else
+    // holds it, it is moved rather than copied. Should storing fail, the page's bytes are decoded again.
+    if (auto taken =
+            std::const_pointer_cast<TNode>(std::static_pointer_cast<const TNode>(index_.cache_.TakeDecoded(offset)))) {
+        if (taken.use_count() == 1)
+            return std::move(*taken);
+        return *taken;
+    }
     return *Node(offset);
 }
 
@@ -574,7 +588,7 @@ void TCdxTag::Remember(TNode node, bool packed)
     if (!packed)
         node.counts.clear();
     const uint32_t offset = node.offset;
-    auto stored = std::make_shared<const TNode>(std::move(node));
+    auto stored = std::make_shared<TNode>(std::move(node));
     index_.cache_.SetDecoded(offset, stored, NodeBytes(*stored));
 }
 
@@ -795,7 +809,7 @@ void TCdxTag::Insert(const TIndexEntry& entry)
     if (entry.key.size() != static_cast<size_t>(keyLength_))
         ThrowKitError(kit::kIndexCorrupt, "A key has the wrong length", name_);
     TPath path = Find(entry, Bound::Exact);
-    TNode node = Load(path.leaf);
+    TNode node = TakeLeaf(path.leaf);
     if (node.leaf && node.packed && node.counts.size() == node.entries.size() && path.index <= node.entries.size()) {
         InsertPacked(node, path.index, entry);
     } else {

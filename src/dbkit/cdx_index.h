@@ -69,6 +69,8 @@ private:
     std::shared_ptr<const TNode> Node(uint32_t offset) const;
     /// A copy to change and store.
     TNode Load(uint32_t offset) const;
+    /// The leaf to take an entry, taken out of the cache of decoded nodes.
+    TNode TakeLeaf(uint32_t offset);
     void Store(TNode node);
     /// Stores the node when it fits in one page; otherwise leaves it as it is and gives false.
     bool StoreIfFits(TNode& node);

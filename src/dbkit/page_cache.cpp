@@ -109,6 +109,14 @@ std::shared_ptr<const void> TPageCache::Decoded(uint64_t offset)
     return entry.decoded;
 }
 
+std::shared_ptr<const void> TPageCache::TakeDecoded(uint64_t offset)
+{
+    TEntry& entry = Load(offset);
+    std::shared_ptr<const void> taken = entry.decoded;
+    Forget(entry);
+    return taken;
+}
+
 void TPageCache::SetDecoded(uint64_t offset, std::shared_ptr<const void> decoded, size_t bytes)
 {
     TEntry& entry = Load(offset);

@@ -47,6 +47,8 @@ public:
     const TIndexPage& Read(uint64_t offset);
     /// What a reader made of a page, kept with it until the page changes or leaves.
     std::shared_ptr<const void> Decoded(uint64_t offset);
+    /// The decoded form of the page, taken out of the cache; the page itself stays.
+    std::shared_ptr<const void> TakeDecoded(uint64_t offset);
     void SetDecoded(uint64_t offset, std::shared_ptr<const void> decoded, size_t bytes);
     /// The page to change; a page past the end of the file starts as zeros.
     TIndexPage& Write(uint64_t offset);
