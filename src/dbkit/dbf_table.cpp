@@ -312,8 +312,27 @@ void TDbfTable::Load(uint32_t record)
 {
     standing_.reset();
     buffer_.assign(recordLength_, ' ');
-    if (data_.ReadAt(RecordOffset(record), buffer_) < recordLength_)
+    const uint64_t offset = RecordOffset(record);
+    // A walk along a tag reads rows near each other: a table that only this handle writes reads them a block at
+    // a time once two rows in a row lie side by side, a block around the row asked for, so that walks in either
+    // direction find their next rows in it. Rows asked for here and there are read one by one.
+    const auto inBlock = [&] {
+        return offset >= readAheadAt_ && offset + recordLength_ <= readAheadAt_ + readAhead_.size();
+    };
+    const bool nearLast = lastLoaded_ != 0 && record + 2 >= lastLoaded_ && record <= lastLoaded_ + 2;
+    if (options_.exclusive && recordLength_ <= kReadAhead / 8 && (inBlock() || nearLast)) {
+        if (!inBlock()) {
+            readAheadAt_ = offset > kReadAhead / 2 ? offset - kReadAhead / 2 : 0;
+            readAhead_.resize(kReadAhead);
+            readAhead_.resize(data_.ReadAt(readAheadAt_, readAhead_));
+        }
+        if (!inBlock())
+            Damaged(dataPath_, "a record is cut short");
+        buffer_.assign(readAhead_, offset - readAheadAt_, recordLength_);
+    } else if (data_.ReadAt(offset, buffer_) < recordLength_) {
         Damaged(dataPath_, "a record is cut short");
+    }
+    lastLoaded_ = record;
     stored_ = buffer_;
     record_ = record;
     bof_ = eof_ = false;
@@ -698,6 +717,7 @@ int TDbfTable::Commit()
     if (index_ && !changes.empty())
         index_->MarkUnclean();
     WritePendingMemos();
+    ForgetReadAhead();
     if (appending_) {
         data_.WriteAt(RecordOffset(record_), buffer_ + kFileEnd);
         WriteCount(count_ + 1);
@@ -815,6 +835,7 @@ void TDbfTable::Rewrite(const std::function<bool(uint32_t, bool)>& keep)
     if (indexed)
         TCdxIndex::MarkUnclean(WithExtension(dataPath_, ".CDX"));
     data_ = TFile();
+    ForgetReadAhead();
     RenameFile(packing, dataPath_);
     SyncDirectory(dataPath_.parent_path());
     OpenFiles();
@@ -879,6 +900,7 @@ void TDbfTable::CompressMemo()
     tag_ = nullptr;
     memo_.reset();
     data_ = TFile();
+    ForgetReadAhead();
     RenameFile(newData, dataPath_);
     RenameFile(newMemo, memoPath);
     RemoveFile(marker);

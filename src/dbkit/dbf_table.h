@@ -113,7 +113,10 @@ public:
     /// Rewrites the memo file with only the memos that records point to.
     void CompressMemo();
     /// What the table keeps of its files in memory.
-    size_t CacheBytes() const { return (index_ ? index_->CacheBytes() : 0) + buffer_.capacity() + stored_.capacity(); }
+    size_t CacheBytes() const
+    {
+        return (index_ ? index_->CacheBytes() : 0) + buffer_.capacity() + stored_.capacity() + readAhead_.capacity();
+    }
 
 private:
     struct TBuffer;
@@ -151,6 +154,12 @@ private:
     /// before the row that points at them.
     std::string pendingMemos_;
     uint64_t pendingMemoAt_ = 0;
+    /// Rows read ahead, from `readAheadAt_` in the data file; dropped at every write of a row.
+    static constexpr size_t kReadAhead = 32 * 1024;
+    std::string readAhead_;
+    uint64_t readAheadAt_ = 0;
+    uint32_t lastLoaded_ = 0;
+    void ForgetReadAhead() { readAhead_.clear(), readAheadAt_ = 0; }
 
     uint32_t record_ = 0;
     std::string buffer_;
