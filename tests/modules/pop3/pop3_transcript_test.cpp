@@ -53,6 +53,10 @@ std::vector<TTranscriptServer::TStep> Then(std::vector<TTranscriptServer::TStep>
 
 const std::initializer_list<const char*> kTwoListed = {
     "C: LIST", "S: +OK 2 messages", "S: 1 40", "S: 2 30", "S: .", "C: UIDL", "S: +OK", "S: 1 aaa", "S: 2 bbb", "S: ."};
+/// Both listed messages fetched one after the other, and the end of the session.
+const std::initializer_list<const char*> kTwoFetched = {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .",
+                                                        "C: RETR 2", "S: +OK", "S: Subject: two", "S: .",
+                                                        "C: QUIT",   "S: +OK"};
 
 TEST_F(Pop3Transcript, FetchesInAPipelineAndDeletesOnlyAfterTheBatchIsStored)
 {
@@ -93,9 +97,7 @@ TEST_F(Pop3Transcript, MailLeftOnTheServerIsFetchedOnce)
     uint16_t port = 0;
     {
         // Without PIPELINING each command waits for the answer to the one before.
-        TTranscriptServer peer(
-            Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
-                                                     "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
+        TTranscriptServer peer(Then(Then(Opening("UIDL"), kTwoListed), kTwoFetched));
         port = peer.Port();
         TLoadedServer server("pop3");
         Prepare(server, peer);
@@ -214,9 +216,7 @@ TEST_F(Pop3Transcript, ADroppedLineCostsNothing)
 
 TEST_F(Pop3Transcript, WhatCouldNotBeStoredStaysOnTheServerAndIsFetchedAgain)
 {
-    const auto session =
-        Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
-                                                 "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"});
+    const auto session = Then(Then(Opening("UIDL"), kTwoListed), kTwoFetched);
     uint16_t port = 0;
     {
         TTranscriptServer peer(session);
@@ -241,9 +241,7 @@ TEST_F(Pop3Transcript, AMessageTheSessionRefusedIsFetchedAgainWhateverRowItLeft)
 {
     uint16_t port = 0;
     {
-        TTranscriptServer peer(
-            Then(Then(Opening("UIDL"), kTwoListed), {"C: RETR 1", "S: +OK", "S: Subject: one", "S: .", "C: RETR 2",
-                                                     "S: +OK", "S: Subject: two", "S: .", "C: QUIT", "S: +OK"}));
+        TTranscriptServer peer(Then(Then(Opening("UIDL"), kTwoListed), kTwoFetched));
         port = peer.Port();
         TLoadedServer server("pop3");
         Prepare(server, peer);
